@@ -1,0 +1,145 @@
+#include "commands/number_text.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace varnelo::numtext {
+
+std::size_t FormatG(double v, char *out) {
+    // to_chars with a precision is specified as printf in the "C" locale, so this is "%g" with
+    // "." whatever the host's locale says.
+    auto res = std::to_chars(out, out + kNumberRoom - 1, v, std::chars_format::general, 6);
+    *res.ptr = '\0';
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
+std::size_t FormatD(int v, char *out) {
+    auto res = std::to_chars(out, out + kNumberRoom - 1, v);
+    *res.ptr = '\0';
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text that atof or atoi would see: white space skipped, ended by the first zero byte or the
+// end of the buffer.
+std::string_view Trimmed(const char *text, std::size_t size) {
+    if (text == nullptr) return {};
+    std::size_t n = 0;
+    while (n < size && text[n] != '\0') ++n;
+    std::size_t i = 0;
+    while (i < n && IsSpace(text[i])) ++i;
+    return {text + i, n - i};
+}
+
+}  // namespace
+
+double ParseDouble(const char *text, std::size_t size) {
+    std::string_view s = Trimmed(text, size);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // Only a decimal number counts; from_chars would also take "inf" and "nan".
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(s[j])) {
+            while (j < s.size() && IsDigit(s[j])) ++j;
+            i = j;
+        }
+    }
+    double value = 0.0;
+    auto res = std::from_chars(s.data(), s.data() + i, value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // strtod gives HUGE_VAL for an overflow and a value near zero for an underflow.
+        std::size_t e = 0;
+        while (e < i && s[e] != 'e' && s[e] != 'E') ++e;
+        bool tiny = e < i && e + 1 < i && s[e + 1] == '-';
+        value = tiny ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+int ParseInt(const char *text, std::size_t size) {
+    std::string_view s = Trimmed(text, size);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    long long value = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) break;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;  // clamped below; stop growing
+        }
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::size_t Format(std::span<char> out, std::string_view fmt, std::initializer_list<Arg> args) {
+    std::size_t total = 0;
+    auto put = [&](const char *p, std::size_t n) {
+        if (!out.empty() && total < out.size() - 1) {
+            std::size_t room = out.size() - 1 - total;
+            std::memcpy(out.data() + total, p, n < room ? n : room);
+        }
+        total += n;
+    };
+    const Arg *arg = args.begin();
+    char number[kNumberRoom];
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%' || i + 1 == fmt.size()) {
+            put(&c, 1);
+            continue;
+        }
+        char conv = fmt[++i];
+        if (conv == '%') {
+            put(&conv, 1);
+            continue;
+        }
+        if (arg == args.end()) break;  // a format with more conversions than arguments stops here
+        const Arg &a = *arg++;
+        switch (conv) {
+            case 'd':
+                put(number, FormatD(a.kind == Arg::Kind::Int ? a.i : 0, number));
+                break;
+            case 'g':
+                put(number, FormatG(a.kind == Arg::Kind::Real ? a.d : 0.0, number));
+                break;
+            case 's': {
+                const char *t = (a.kind == Arg::Kind::Text && a.s) ? a.s : "";
+                put(t, std::strlen(t));
+                break;
+            }
+            default:
+                put(&conv, 1);
+                break;
+        }
+    }
+    if (!out.empty()) out[total < out.size() ? total : out.size() - 1] = '\0';
+    return total;
+}
+
+}  // namespace varnelo::numtext

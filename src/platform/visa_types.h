@@ -1,0 +1,70 @@
+/* The part of the VISA standard's interface that this project speaks: the types, status codes,
+ * attributes and the eight operations it calls. Written from the standard's names and values; C
+ * compatible, because the stand-in VISA library of the simulator builds on it too. */
+#ifndef VARNELO_PLATFORM_VISA_TYPES_H
+#define VARNELO_PLATFORM_VISA_TYPES_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define VARNELO_VISA_CALL __stdcall
+#else
+#define VARNELO_VISA_CALL
+#endif
+
+typedef int32_t ViStatus;
+typedef int32_t ViInt32;
+typedef uint32_t ViUInt32;
+typedef uint16_t ViUInt16;
+typedef ViUInt32 ViObject;
+typedef ViObject ViSession;
+typedef ViUInt32 ViAttr;
+typedef ViUInt32 ViAccessMode;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+typedef uint64_t ViAttrState;
+#else
+typedef uint32_t ViAttrState;
+#endif
+typedef double ViReal64;
+
+#define VI_NULL 0u
+
+#define VI_SUCCESS ((ViStatus)0)
+#define VI_SUCCESS_TERM_CHAR ((ViStatus)0x3FFF0005)
+#define VI_SUCCESS_MAX_CNT ((ViStatus)0x3FFF0006)
+
+#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000u)
+#define VI_ERROR_INV_OBJECT ((ViStatus)0xBFFF000Eu)
+#define VI_ERROR_RSRC_NFOUND ((ViStatus)0xBFFF0011u)
+#define VI_ERROR_INV_RSRC_NAME ((ViStatus)0xBFFF0012u)
+#define VI_ERROR_TMO ((ViStatus)0xBFFF0015u)
+#define VI_ERROR_NSUP_ATTR ((ViStatus)0xBFFF001Du)
+#define VI_ERROR_IO ((ViStatus)0xBFFF003Eu)
+#define VI_ERROR_LIBRARY_NFOUND ((ViStatus)0xBFFF009Eu)
+#define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6u)
+
+#define VI_ATTR_TERMCHAR ((ViAttr)0x3FFF0018u)
+#define VI_ATTR_SEND_END_EN ((ViAttr)0x3FFF0016u)
+#define VI_ATTR_TMO_VALUE ((ViAttr)0x3FFF001Au)
+#define VI_ATTR_SUPPRESS_END_EN ((ViAttr)0x3FFF0036u)
+#define VI_ATTR_TERMCHAR_EN ((ViAttr)0x3FFF0038u)
+
+#define VI_TMO_INFINITE 0xFFFFFFFFu
+
+#define VI_READ_BUF ((ViUInt16)1)
+#define VI_WRITE_BUF ((ViUInt16)2)
+
+/* Signatures of the eight operations, under their standard names. */
+typedef ViStatus(VARNELO_VISA_CALL *ViOpenDefaultRMFn)(ViSession *rm);
+typedef ViStatus(VARNELO_VISA_CALL *ViOpenFn)(ViSession rm, const char *name, ViAccessMode mode,
+                                             ViUInt32 timeout, ViSession *vi);
+typedef ViStatus(VARNELO_VISA_CALL *ViCloseFn)(ViObject obj);
+typedef ViStatus(VARNELO_VISA_CALL *ViSetAttributeFn)(ViObject obj, ViAttr attr, ViAttrState value);
+typedef ViStatus(VARNELO_VISA_CALL *ViSetBufFn)(ViSession vi, ViUInt16 mask, ViUInt32 size);
+typedef ViStatus(VARNELO_VISA_CALL *ViClearFn)(ViSession vi);
+typedef ViStatus(VARNELO_VISA_CALL *ViWriteFn)(ViSession vi, const unsigned char *buf, ViUInt32 count,
+                                              ViUInt32 *retCount);
+typedef ViStatus(VARNELO_VISA_CALL *ViReadFn)(ViSession vi, unsigned char *buf, ViUInt32 count,
+                                             ViUInt32 *retCount);
+
+#endif

@@ -1,0 +1,108 @@
+#include "commands/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace nt = varnelo::numtext;
+
+namespace {
+
+std::string G(double v) {
+    char buf[nt::kNumberRoom];
+    std::size_t n = nt::FormatG(v, buf);
+    return std::string(buf, n);
+}
+
+std::string CG(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+TEST(FormatG, MatchesTheCLibraryAtTheBoundaries) {
+    const double values[] = {0.0, -0.0, 0.5, 1.0, -1.0, 0.0001, 0.00001, 0.000099999949, 0.00009999995,
+                             99999.9, 999999.0, 999999.4, 999999.5, 1e+06, 1.4e+07, 1200007.0, 123456.5,
+                             -0.25, -123456789.0, 1e+300, -1e+300, DBL_MAX, DBL_MIN, 4.9406564584124654e-324,
+                             9.9999950000000001, 9.9999949999999999, 0.1, 1.0 / 3.0, 2.5e-5, 1e-06, 1e+100,
+                             100000.0, 123.456789, 0.000123456789};
+    for (double v : values) EXPECT_EQ(G(v), CG(v)) << "value " << v;
+}
+
+TEST(FormatG, ExamplesOfTheCommandSet) {
+    EXPECT_EQ(G(0.5), "0.5");
+    EXPECT_EQ(G(0.0001), "0.0001");
+    EXPECT_EQ(G(0.000001), "1e-06");
+    EXPECT_EQ(G(1000000.0), "1e+06");
+    EXPECT_EQ(G(14000000.0), "1.4e+07");
+    EXPECT_EQ(G(1200007.0), "1.20001e+06");  // six significant digits
+}
+
+TEST(Format, ConversionsAndCut) {
+    char buf[64];
+    std::size_t n = nt::Format(buf, ":chan%d:scal %g", {2, 0.5});
+    EXPECT_EQ(std::string(buf, n), ":chan2:scal 0.5");
+    n = nt::Format(buf, "%s,%s\n", {"Acquire Mode", "Peak"});
+    EXPECT_EQ(std::string(buf), "Acquire Mode,Peak\n");
+    EXPECT_EQ(n, 18u);
+    char small[5];
+    n = nt::Format(small, "abcdefgh%d", {-12});
+    EXPECT_EQ(n, 11u);
+    EXPECT_STREQ(small, "abcd");
+    n = nt::Format(buf, "100%% %s", {"a%d"});
+    EXPECT_STREQ(buf, "100% a%d");
+}
+
+struct ParseCase {
+    const char *text;
+    double real;
+    int whole;
+};
+
+TEST(Parse, LikeAtofAndAtoi) {
+    const ParseCase cases[] = {
+        {"1.5E+06", 1.5e6, 1},  {"1.5E-03", 0.0015, 1}, {"1.2E+03", 1200.0, 1}, {"-1", -1.0, -1},
+        {"  \t+42abc", 42.0, 42}, {"abc", 0.0, 0},      {"", 0.0, 0},           {".5", 0.5, 0},
+        {"5.", 5.0, 5},         {"1e", 1.0, 1},         {"1e+", 1.0, 1},        {"-.e5", 0.0, 0},
+        {"0.25V", 0.25, 0},     {"inf", 0.0, 0},        {"nan", 0.0, 0},        {"1e999", HUGE_VAL, 1},
+        {"1e-999", 0.0, 1},     {"99999999999", 99999999999.0, INT_MAX},   {"-99999999999", -99999999999.0, INT_MIN},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(nt::ParseDouble(c.text, 1024), c.real) << c.text;
+        EXPECT_EQ(nt::ParseInt(c.text, 1024), c.whole) << c.text;
+    }
+}
+
+TEST(Parse, NeverReadsPastTheBuffer) {
+    char full[4] = {'1', '2', '3', '4'};  // no zero byte
+    EXPECT_EQ(nt::ParseInt(full, sizeof full), 1234);
+    EXPECT_EQ(nt::ParseDouble(full, sizeof full), 1234.0);
+    char exp[3] = {'2', 'e', '5'};
+    EXPECT_EQ(nt::ParseDouble(exp, 2), 2.0);
+}
+
+TEST(NumberText, IndependentOfACommaLocale) {
+    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+    const char *found = nullptr;
+    for (const char *name : names)
+        if (std::setlocale(LC_ALL, name)) {
+            found = name;
+            break;
+        }
+    if (!found) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";
+    EXPECT_EQ(G(0.5), "0.5");
+    EXPECT_EQ(G(-1.25e-7), "-1.25e-07");
+    EXPECT_EQ(nt::ParseDouble("1.5E-03", 8), 0.0015);
+    std::setlocale(LC_ALL, "C");
+}
