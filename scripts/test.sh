@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Build folders go under build/ (override with VARNELO_BUILD_ROOT).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=${VARNELO_BUILD_ROOT:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_suite() {
+  local dir=$1; shift
+  echo "== ${dir}"
+  cmake -S . -B "$dir" -DVARNELO_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
+}
+
+run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF

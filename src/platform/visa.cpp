@@ -1,0 +1,110 @@
+#include "platform/visa.hpp"
+
+#include <array>
+#include <utility>
+
+#include "platform/library_loader.hpp"
+
+namespace varnelo::visa {
+
+namespace {
+
+std::vector<std::string> DefaultNames() {
+#if defined(_WIN32)
+    return {"visa32.dll", "visa64.dll"};
+#elif defined(__APPLE__)
+    return {"/Library/Frameworks/VISA.framework/VISA"};
+#else
+    return {"libvisa.so", "libvisa.so.0"};
+#endif
+}
+
+struct LoaderState {
+    const Ops *testOps = nullptr;
+    bool loaded = false;
+    Ops loadedOps{};
+    std::vector<std::string> names = DefaultNames();
+};
+
+LoaderState &State() {
+    static LoaderState state;
+    return state;
+}
+
+template <typename Fn>
+bool Bind(void *library, const char *symbol, Fn &slot) {
+    slot = reinterpret_cast<Fn>(platform::FindSymbol(library, symbol));
+    return slot != nullptr;
+}
+
+// Fills `ops` from the library, or tells which status the host should see.
+ViStatus TryLoad(const std::vector<std::string> &names, Ops &ops) {
+    ViStatus result = VI_ERROR_LIBRARY_NFOUND;
+    for (const std::string &name : names) {
+        void *library = platform::LoadLibraryByName(name.c_str());
+        if (library == nullptr) continue;
+        Ops found{};
+        bool complete = Bind(library, "viOpenDefaultRM", found.openDefaultRM) &&
+                        Bind(library, "viOpen", found.open) && Bind(library, "viClose", found.close) &&
+                        Bind(library, "viSetAttribute", found.setAttribute) &&
+                        Bind(library, "viSetBuf", found.setBuf) && Bind(library, "viClear", found.clear) &&
+                        Bind(library, "viWrite", found.write) && Bind(library, "viRead", found.read);
+        if (complete) {
+            ops = found;  // kept loaded for the life of the process: its functions stay in use
+            return VI_SUCCESS;
+        }
+        // Never used, so it is safe to let it go again.
+        platform::UnloadLibrary(library);
+        result = VI_ERROR_SYSTEM_ERROR;
+    }
+    return result;
+}
+
+// The table in force, or nullptr with the status that every operation then returns.
+const Ops *Resolve(ViStatus &failure) {
+    LoaderState &s = State();
+    if (s.testOps != nullptr) return s.testOps;
+    if (!s.loaded) {
+        failure = TryLoad(s.names, s.loadedOps);
+        if (failure != VI_SUCCESS) return nullptr;
+        s.loaded = true;
+    }
+    return &s.loadedOps;
+}
+
+template <typename Member, typename... Args>
+ViStatus Call(Member member, Args... args) {
+    ViStatus failure = VI_SUCCESS;
+    const Ops *ops = Resolve(failure);
+    if (ops == nullptr) return failure;
+    return (ops->*member)(args...);
+}
+
+}  // namespace
+
+ViStatus OpenDefaultRM(ViSession *rm) { return Call(&Ops::openDefaultRM, rm); }
+ViStatus Open(ViSession rm, const char *name, ViAccessMode mode, ViUInt32 timeout, ViSession *vi) {
+    return Call(&Ops::open, rm, name, mode, timeout, vi);
+}
+ViStatus Close(ViObject obj) { return Call(&Ops::close, obj); }
+ViStatus SetAttribute(ViObject obj, ViAttr attr, ViAttrState value) {
+    return Call(&Ops::setAttribute, obj, attr, value);
+}
+ViStatus SetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) { return Call(&Ops::setBuf, vi, mask, size); }
+ViStatus Clear(ViSession vi) { return Call(&Ops::clear, vi); }
+ViStatus Write(ViSession vi, const unsigned char *buf, ViUInt32 count, ViUInt32 *retCount) {
+    return Call(&Ops::write, vi, buf, count, retCount);
+}
+ViStatus Read(ViSession vi, unsigned char *buf, ViUInt32 count, ViUInt32 *retCount) {
+    return Call(&Ops::read, vi, buf, count, retCount);
+}
+
+void UseOps(const Ops *ops) { State().testOps = ops; }
+
+void SetLibraryNames(std::vector<std::string> names) {
+    LoaderState &s = State();
+    s.names = names.empty() ? DefaultNames() : std::move(names);
+    s.loaded = false;
+}
+
+}  // namespace varnelo::visa
