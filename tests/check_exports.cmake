@@ -1,13 +1,22 @@
-# Compares the shared library's dynamic symbol table with the export list and the public header.
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _nm RESULT_VARIABLE _rc)
-if(NOT _rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+# Compares the shared library's export table with the export list and the public header.
+if(PE)
+  # A DLL: the names of objdump's "[Ordinal/Name Pointer] Table", one "[ n] Name" line each.
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE _table RESULT_VARIABLE _rc)
+  string(REGEX REPLACE ".*\\[Ordinal/Name Pointer\\] Table[^\n]*\n" "" _table "${_table}")
+  string(REGEX REPLACE "\n[ \t]*\n.*" "" _table "${_table}")
+  set(_pattern "^[ \t]*\\[ *[0-9]+\\] ([A-Za-z_][A-Za-z0-9_@]*)$")
+else()
+  # Text (T) and data (D, B) symbols; version nodes (A) are the linker's own.
+  execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _table RESULT_VARIABLE _rc)
+  set(_pattern "^[0-9a-fA-F]+ [TDBW] ([A-Za-z_][A-Za-z0-9_@]*)$")
 endif()
-string(REPLACE "\n" ";" _lines "${_nm}")
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "reading the export table of ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" _lines "${_table}")
 set(_exported)
 foreach(_line IN LISTS _lines)
-  # Text (T) and data (D, B) symbols; version nodes (A) are the linker's own.
-  if(_line MATCHES "^[0-9a-fA-F]+ [TDBW] ([A-Za-z_][A-Za-z0-9_@]*)$")
+  if(_line MATCHES "${_pattern}")
     list(APPEND _exported ${CMAKE_MATCH_1})
   endif()
 endforeach()

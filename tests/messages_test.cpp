@@ -4,7 +4,9 @@
 
 #include "support/session_fixture.hpp"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
 #endif
 
@@ -12,7 +14,23 @@ using namespace varnelo::testing;
 
 namespace {
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// The system's own converter (code page 936 is GBK), as a check that is independent of the bytes
+// in the source.
+std::string ToGbk(const std::string &utf8) {
+    const int length = static_cast<int>(utf8.size());
+    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+    if (wide <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, text.data(), wide);
+    BOOL lossy = FALSE;
+    int bytes = WideCharToMultiByte(936, 0, text.data(), wide, nullptr, 0, nullptr, &lossy);
+    if (bytes <= 0 || lossy) return {};
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(936, 0, text.data(), wide, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+#else
 // The C library's own converter, as a check that is independent of the bytes in the source.
 std::string ToGbk(const std::string &utf8) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -34,9 +52,6 @@ std::string ToGbk(const std::string &utf8) {
 }  // namespace
 
 TEST(Messages, AreTheGbkBytesOfTheTexts) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the check converts with iconv, which this platform lacks";
-#else
     FakeVisa fake;
     ResetMessage();
     ClearBuf(0);
@@ -56,5 +71,4 @@ TEST(Messages, AreTheGbkBytesOfTheTexts) {
     Open("TCPIP::h::1::SOCKET", &handle);
     EXPECT_EQ(Message(), ToGbk("无法打开仪器资源TCPIP::h::1::SOCKET!"));
     ResetMessage();
-#endif
 }

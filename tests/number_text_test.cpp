@@ -90,7 +90,8 @@ TEST(Parse, NeverReadsPastTheBuffer) {
 }
 
 TEST(NumberText, IndependentOfACommaLocale) {
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+    // POSIX names, then the Windows C run-time's.
+    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
     const char *found = nullptr;
     for (const char *name : names)
         if (std::setlocale(LC_ALL, name)) {

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #else
 #include <dlfcn.h>
@@ -13,13 +14,17 @@ namespace varnelo::platform {
 #ifdef _WIN32
 
 void *LoadLibraryByName(const char *name) {
-    // Only the system directory: a DLL of that name planted in the current directory or beside
-    // the application must never be run.
-    wchar_t dir[MAX_PATH];
-    UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    std::wstring path(dir, n);
-    path += L'\\';
+    // A bare name comes from the system directory only: a DLL of that name planted in the current
+    // directory or beside the application must never be run. A path (the tests' libraries) is
+    // loaded as given.
+    std::wstring path;
+    if (std::strpbrk(name, "\\/:") == nullptr) {
+        wchar_t dir[MAX_PATH];
+        UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return nullptr;
+        path.assign(dir, n);
+        path += L'\\';
+    }
     for (const char *p = name; *p; ++p) path += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return reinterpret_cast<void *>(module);
