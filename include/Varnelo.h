@@ -39,6 +39,22 @@ int ReadBuf(unsigned long instrumentHandle, char *buf, unsigned long *byteLength
 int IDN(unsigned long instrumentHandle, char *idn);
 int Your_Functions_Here(int x);
 
+/* Waveform capture and export. The block transfers into memory need room for the whole block;
+ * the file transfers write the waveform file in the layout that the file name's extension names
+ * ("bin", "wfm", "csv", "txt"). */
+int GetWaveFormData(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength);
+int SaveScreenWaveformByte(unsigned long instrumentHandle, int SelectChannel, char *data, int *byteLength);
+int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, unsigned short *data, int *byteLength);
+int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel, char *modelType,
+                          struct dataHead *headStruct);
+int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
+                                char *modelType, struct dataHead *headStruct);
+int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
+
+/* TEMPORARY until the commands land */
+int SetWaveForm(unsigned long instrumentHandle, int formatIndex);
+int QueryAcquireMdepth(unsigned long instrumentHandle, double *dMdepth);
+
 #ifdef __cplusplus
 }
 #endif
