@@ -10,6 +10,8 @@ int main(void) {
     if (sizeof(DataHead) != 512 || offsetof(DataHead, PointNumber) != 504) return 2;
     if (Close(&handle) != -1) return 3;
     if (ClearBuf(0) != -1) return 4;
+    if (GetData(0, 1, NULL, NULL) != 0) return 5;
+    if (SetWaveForm(0, 0) != -1 || QueryAcquireMdepth(0, NULL) != -1) return 6;
     puts("the header works from C");
     return 0;
 }

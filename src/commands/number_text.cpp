@@ -76,22 +76,30 @@ double ParseDouble(const char *text, std::size_t size) {
     return negative ? -value : value;
 }
 
-int ParseInt(const char *text, std::size_t size) {
+long long ParseLong(const char *text, std::size_t size) {
     std::string_view s = Trimmed(text, size);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    long long value = 0;
+    constexpr unsigned long long kLimit = static_cast<unsigned long long>(LLONG_MAX) + 1;
+    unsigned long long value = 0;
     for (char c : s) {
         if (!IsDigit(c)) break;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;  // clamped below; stop growing
+        auto digit = static_cast<unsigned long long>(c - '0');
+        if (value > (kLimit - digit) / 10) {
+            value = kLimit;  // beyond the range: clamped below
+            break;
         }
+        value = value * 10 + digit;
     }
-    if (negative) value = -value;
+    if (negative) return value >= kLimit ? LLONG_MIN : -static_cast<long long>(value);
+    return value >= kLimit ? LLONG_MAX : static_cast<long long>(value);
+}
+
+int ParseInt(const char *text, std::size_t size) {
+    long long value = ParseLong(text, size);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);

@@ -28,6 +28,10 @@ double ParseDouble(const char *text, std::size_t size);
 // A value outside int is clamped to INT_MIN or INT_MAX.
 int ParseInt(const char *text, std::size_t size);
 
+// The same with a 64-bit result (clamped to its range), for callers that must tell a count too
+// large for int from one that fits.
+long long ParseLong(const char *text, std::size_t size);
+
 // One argument of Format: "%d" takes an int, "%g" a double, "%s" a text.
 struct Arg {
     enum class Kind { Int, Real, Text } kind;

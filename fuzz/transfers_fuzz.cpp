@@ -1,0 +1,98 @@
+// Arbitrary instrument bytes through the six block transfers. The first input byte picks the
+// transfer; a 0xFF byte in the rest becomes a stall (a read that times out), so partial and
+// interrupted blocks are reached too. Checks: no crash, no write past the block the header
+// announced, text mode back on every exit.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Varnelo.h"
+#include "commands/number_text.hpp"
+#include "support/fake_visa.hpp"
+
+using namespace varnelo::testing;
+
+namespace {
+
+constexpr long kMaxBlock = 1 << 20;
+
+// The count that the header in `bytes` announces, as the transfers read it; -1 when none.
+long Announced(const std::string &bytes) {
+    if (bytes.size() < 2 || bytes[0] != '#') return -1;
+    char c = bytes[1];
+    std::size_t digits = c >= '1' && c <= '9' ? static_cast<std::size_t>(c - '0') : c == 'A' ? 10 : c == 'B' ? 11 : 0;
+    if (digits == 0 || bytes.size() < 2 + digits) return -1;
+    long long n = varnelo::numtext::ParseLong(bytes.data() + 2, digits);
+    return n < 0 ? 0 : static_cast<long>(n);
+}
+
+const std::string &Dir() {
+    static const std::string dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("varnelo-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1) return 0;
+    FakeVisa fake;
+    unsigned long handle = 0;
+    if (Open("FUZZ", &handle) != 0) std::abort();
+    std::vector<Piece> reply;
+    std::string stream;
+    std::string piece;
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            reply.push_back({piece, false, false});
+            reply.push_back({"", false, true});
+            piece.clear();
+        } else {
+            piece += static_cast<char>(data[i]);
+            stream += static_cast<char>(data[i]);
+        }
+    }
+    reply.push_back({piece, true, false});
+    long announced = Announced(stream);
+    DataHead head{};
+    std::strcpy(head.AcqType, (data[0] & 0x10) ? "Peak" : "Norm");
+    char model[] = "FUZZ";
+    const char *ext[] = {"bin", "wfm", "csv", "txt"};
+    std::string file = Dir() + "/out." + ext[(data[0] >> 5) & 3];
+    int which = data[0] % 6;
+    const char *queries[] = {":WAVeform:DATA? C1\n", ":WAVeform:TRACe? C1\n", ":WAVeform:TRACe? C1\n",
+                             ":WAVeform:DATA? C1\n", ":WAVeform:TRACe? C1\n", ":WAVeform:IMAGe? bmp\n"};
+    fake.Answer(queries[which], reply);
+    fake.Answer(":acq:mdep?\n", "1000\n");
+    int length = 0;
+    if (which < 3 && announced <= kMaxBlock) {
+        // Exactly the room the header announces: any write beyond it is an overrun.
+        std::vector<unsigned char> buf(static_cast<std::size_t>(announced > 0 ? announced : 0) + (which == 2 ? 1 : 0));
+        unsigned char *p = buf.empty() ? nullptr : buf.data();
+        if (which == 0) GetWaveFormData(handle, 1, p, &length);
+        if (which == 1) SaveScreenWaveformByte(handle, 1, reinterpret_cast<char *>(p), &length);
+        if (which == 2) {
+            std::vector<unsigned short> words(static_cast<std::size_t>((announced + 1) / 2) + 1);
+            SaveScreenWaveformWord(handle, 1, words.data(), &length);
+        }
+    } else if (which == 3) {
+        GetWaveformDataToFile(handle, file.c_str(), 1, model, &head);
+    } else if (which == 4) {
+        GetScreenWaveformDataToFile(handle, file.c_str(), 1, model, &head);
+    } else if (which == 5) {
+        GetWaveformImage(handle, (Dir() + "/img.bmp").c_str());
+    }
+    ViSession vi = static_cast<ViSession>(handle);
+    if (fake.Attribute(vi, VI_ATTR_TERMCHAR_EN) != 1 || fake.Attribute(vi, VI_ATTR_SUPPRESS_END_EN) != 1) std::abort();
+    if (fake.Attribute(vi, VI_ATTR_TMO_VALUE) != 10000) std::abort();
+    Close(&handle);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// A channel's waveform, or its screen waveform, captured into a waveform file while it arrives.
+// The two exports share one sequence; the table of rules says where they differ.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "Varnelo.h"
+#include "platform/visa.hpp"
+#include "session/session.hpp"
+#include "waveform/block.hpp"
+#include "waveform/wave_file.hpp"
+
+using namespace varnelo;
+
+namespace {
+
+enum class EndRule {
+    UntilLength,   // read until the count has arrived, or a read delivers nothing
+    WhileChunkFull // read again only after a full chunk that left the terminator to come
+};
+
+struct CaptureRules {
+    const char *query;
+    bool timeoutFromDepth;  // choose the timeout from the memory depth, and set 10000 ms after
+    bool clearAtEnd;        // a device clear discards what the transfer did not read
+    EndRule endRule;
+};
+
+constexpr CaptureRules kWaveform{":WAVeform:DATA? C%d", true, true, EndRule::UntilLength};
+constexpr CaptureRules kScreen{":WAVeform:TRACe? C%d", false, false, EndRule::WhileChunkFull};
+
+constexpr ViUInt32 kChunk = 1024;
+
+// Deep memories take long to transfer. The thresholds are single-precision constants; a depth that
+// is not a number fails both comparisons and gets no limit.
+ViUInt32 TimeoutForDepth(double depth) {
+    if (depth <= 160000.0f) return block::kDefaultTimeoutMs;
+    if (depth <= 16000000.0f) return 80000;
+    return VI_TMO_INFINITE;
+}
+
+int Capture(unsigned long instrumentHandle, const char *filename, int SelectChannel, const char *modelType,
+            const DataHead *headStruct, const CaptureRules &rules) {
+    if (session::Refused(instrumentHandle)) return -1;
+    if (filename == nullptr || headStruct == nullptr) return -1;
+    const ViSession vi = session::Vi(instrumentHandle);
+    if (rules.timeoutFromDepth) {
+        double dMdepth = 0.0;
+        QueryAcquireMdepth(instrumentHandle, &dMdepth);
+        visa::SetAttribute(vi, VI_ATTR_TMO_VALUE, TimeoutForDepth(dMdepth));
+    }
+    SetWaveForm(instrumentHandle, 0);
+    block::BinaryModeScope binary(instrumentHandle, rules.timeoutFromDepth
+                                                        ? block::BinaryModeScope::Timeout::RestoreDefault
+                                                        : block::BinaryModeScope::Timeout::Keep);
+    char cmBuf[session::kBufferSize];
+    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, rules.query, SelectChannel);
+    block::Header header = block::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
+    if (!header.ok) return -1;
+
+    // Declared after the mode scope, so the file is closed before the session leaves binary mode.
+    wavefile::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
+    if (!writer.Create()) {
+        if (rules.clearAtEnd) visa::Clear(vi);
+        return -1;  // reported, where a silent success would lose the capture unnoticed
+    }
+    writer.WriteHeader(header.length);
+
+    // One 1024-byte chunk at a time: memory stays the same whatever the block's size.
+    const std::int64_t length = header.length;
+    std::int64_t received = 0;
+    std::int64_t converted = 0;
+    ViStatus status = VI_SUCCESS;
+    unsigned char dataBuff[kChunk];
+    for (;;) {
+        std::memset(dataBuff, 0, sizeof dataBuff);
+        ViUInt32 got = block::ReadData(instrumentHandle, dataBuff, kChunk, status);
+        // Only the block's own bytes are samples; the terminator after them is not.
+        std::int64_t take = std::clamp<std::int64_t>(length - converted, 0, got);
+        writer.WriteChunk(dataBuff, static_cast<std::size_t>(take));
+        converted += take;
+        received += got;
+        bool more = rules.endRule == EndRule::UntilLength ? (received < length && got > 0)
+                                                           : (got == kChunk && received <= length);
+        if (!more) break;
+    }
+    if (rules.clearAtEnd) visa::Clear(vi);
+    return writer.Finish() ? status : -1;
+}
+
+}  // namespace
+
+extern "C" int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
+                                     char *modelType, struct dataHead *headStruct) {
+    return Capture(instrumentHandle, filename, SelectChannel, modelType, headStruct, kWaveform);
+}
+
+extern "C" int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
+                                           char *modelType, struct dataHead *headStruct) {
+    return Capture(instrumentHandle, filename, SelectChannel, modelType, headStruct, kScreen);
+}

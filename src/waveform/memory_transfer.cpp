@@ -1,0 +1,83 @@
+// Block transfers into the caller's memory: the waveform or the screen waveform of a channel, as
+// bytes or as 16-bit words, unconverted.
+#include <cstdint>
+
+#include "Varnelo.h"
+#include "session/session.hpp"
+#include "waveform/block.hpp"
+
+using namespace varnelo;
+
+namespace {
+
+enum Format { kByte = 0, kWord = 1 };
+
+constexpr const char *kDataQuery = ":WAVeform:DATA? C%d";
+constexpr const char *kTraceQuery = ":WAVeform:TRACe? C%d";
+// The working buffer of these transfers: the query, then the header and the terminator.
+constexpr std::size_t kWorkSize = 12800;
+
+int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength,
+                 const char *query) {
+    if (session::Refused(instrumentHandle)) return -1;
+    SetWaveForm(instrumentHandle, kByte);
+    block::BinaryModeScope binary(instrumentHandle);
+    char cmBuf[kWorkSize];
+    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, query, SelectChannel);
+    auto *work = reinterpret_cast<unsigned char *>(cmBuf);
+    block::Header header = block::ReadBlockHeader(instrumentHandle, work, true);
+    if (!header.ok) return -1;
+    if (header.length > 0 && data == nullptr) return -1;  // nowhere to put the block
+    // The first read asks for the whole block, straight into the caller's memory; each further
+    // read for exactly the rest. A read that delivers nothing ends it early.
+    std::int32_t received = 0;
+    while (received < header.length) {
+        ViStatus status = VI_SUCCESS;
+        ViUInt32 got = block::ReadData(instrumentHandle, data + received,
+                                       static_cast<ViUInt32>(header.length - received), status);
+        if (got == 0) break;
+        received += static_cast<std::int32_t>(got);
+    }
+    if (received != header.length) return -1;
+    if (byteLength != nullptr) *byteLength = header.length;
+    block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+    return end.ok ? end.status : -1;
+}
+
+}  // namespace
+
+extern "C" int GetWaveFormData(unsigned long instrumentHandle, int SelectChannel, unsigned char *data,
+                               int *byteLength) {
+    return ByteTransfer(instrumentHandle, SelectChannel, data, byteLength, kDataQuery);
+}
+
+extern "C" int SaveScreenWaveformByte(unsigned long instrumentHandle, int SelectChannel, char *data, int *byteLength) {
+    return ByteTransfer(instrumentHandle, SelectChannel, reinterpret_cast<unsigned char *>(data), byteLength,
+                        kTraceQuery);
+}
+
+extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, unsigned short *data,
+                                      int *byteLength) {
+    if (session::Refused(instrumentHandle)) return -1;
+    SetWaveForm(instrumentHandle, kWord);
+    block::BinaryModeScope binary(instrumentHandle);
+    char cmBuf[kWorkSize];
+    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, kTraceQuery, SelectChannel);
+    auto *work = reinterpret_cast<unsigned char *>(cmBuf);
+    block::Header header = block::ReadBlockHeader(instrumentHandle, work, true);
+    if (!header.ok) return -1;
+    if (header.length > 0 && data == nullptr) return -1;
+    // One 2-byte read per word, low byte first; a short or failed read stores what it got (a
+    // missing byte counts as 0) and the loop goes on.
+    std::int32_t readLength = 0;
+    for (std::int64_t i = 0; 2 * i < header.length; ++i) {
+        work[0] = 0;
+        work[1] = 0;
+        ViStatus status = VI_SUCCESS;
+        readLength += static_cast<std::int32_t>(block::ReadData(instrumentHandle, work, 2, status));
+        data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
+    }
+    if (byteLength != nullptr) *byteLength = readLength;
+    block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+    return end.ok ? 0 : -1;
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/blocks.hpp"
+#include "support/session_fixture.hpp"
+
+using namespace varnelo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+using CaptureFn = int (*)(unsigned long, const char *, int, char *, DataHead *);
+
+struct Capture {
+    const char *name;
+    CaptureFn fn;
+    const char *query;
+};
+
+const Capture kWaveform{"waveform", GetWaveformDataToFile, ":WAVeform:DATA? C1\n"};
+const Capture kScreen{"screen", GetScreenWaveformDataToFile, ":WAVeform:TRACe? C1\n"};
+
+class CaptureTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        dir = TestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::memset(&head, 0, sizeof head);
+        std::strcpy(head.AcqType, "Norm");
+        head.TimeIncre = 1e-3;
+        head.VoltIncre = 0.5;
+        fake.Answer(":acq:mdep?\n", "1000\n");
+    }
+    int Run(const Capture &c, const fs::path &file) {
+        char model[] = "SIM";
+        return c.fn(handle, file.string().c_str(), 1, model, &head);
+    }
+    fs::path dir;
+    DataHead head;
+};
+
+std::vector<std::size_t> DataReadSizes(const std::vector<Event> &events) {
+    // Data reads come after the read of the length digits (the third read of count < 1024).
+    std::vector<std::size_t> sizes;
+    int headerReads = 0;
+    for (const Event &e : events) {
+        if (e.op != Op::Read) continue;
+        if (headerReads < 3 && e.count < 1024) {
+            ++headerReads;
+            continue;
+        }
+        if (headerReads == 3) sizes.push_back(e.bytes.size());
+    }
+    return sizes;
+}
+
+}  // namespace
+
+TEST_F(CaptureTest, WaveformTraffic) {
+    fake.Answer(kWaveform.query, Block(Pattern(10), 9));
+    EXPECT_EQ(Run(kWaveform, dir / "w.wfm"), VI_SUCCESS);
+    EXPECT_EQ(Traffic(),
+              (Lines{"clear", "clear", "write :acq:mdep?\\n", "read 1024 -> TERM_CHAR '1000\\n'", "attr TMO_VALUE 10000",
+                     "clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "clear",
+                     "clear", "write :WAVeform:DATA? C1\\n", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
+                     "read 9 -> MAX_CNT '000000010'", "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'", "clear",
+                     "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1", "attr TMO_VALUE 10000"}));
+    EXPECT_EQ(ReadFile(dir / "w.wfm").substr(1024), Pattern(10));
+}
+
+TEST_F(CaptureTest, ScreenTraffic) {
+    fake.Answer(kScreen.query, Block(Pattern(10), 9));
+    EXPECT_EQ(Run(kScreen, dir / "s.wfm"), VI_SUCCESS);
+    EXPECT_EQ(Traffic(), (Lines{"clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0",
+                                "attr SUPPRESS_END_EN 0", "clear", "clear", "write :WAVeform:TRACe? C1\\n",
+                                "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'", "read 9 -> MAX_CNT '000000010'",
+                                "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'", "attr TERMCHAR_EN 1",
+                                "attr SUPPRESS_END_EN 1"}));
+}
+
+TEST_F(CaptureTest, TimeoutFollowsTheMemoryDepth) {
+    struct Case {
+        const char *depth;
+        ViUInt32 timeout;
+    } cases[] = {
+        {"160000\n", 10000},   {"160001\n", 80000},          {"1.6E+07\n", 80000},
+        {"16000001\n", VI_TMO_INFINITE}, {"not a number\n", 10000}, {"\n", 10000},
+    };
+    for (const Case &c : cases) {
+        fake.Answer(":acq:mdep?\n", c.depth);
+        fake.Answer(kWaveform.query, Block("ab"));
+        fake.ClearLog();
+        EXPECT_EQ(Run(kWaveform, dir / "t.wfm"), VI_SUCCESS) << c.depth;
+        EXPECT_EQ(Traffic()[4], "attr TMO_VALUE " + std::to_string(c.timeout)) << c.depth;
+        const Event &header = fake.events[12];
+        ASSERT_EQ(header.op, Op::Read);
+        EXPECT_EQ(header.timeout, c.timeout) << "the block is read with the chosen timeout";
+        EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE), 10000u) << c.depth;
+    }
+}
+
+TEST_F(CaptureTest, DataReadsEndByEachExportsRule) {
+    struct Case {
+        std::size_t n;
+        std::vector<std::size_t> waveformReads;
+        ViStatus waveformStatus;
+        std::vector<std::size_t> screenReads;
+        ViStatus screenStatus;
+    } cases[] = {
+        {0, {1}, VI_SUCCESS, {1}, VI_SUCCESS},
+        {1023, {1024}, VI_SUCCESS, {1024}, VI_SUCCESS},
+        {1024, {1024}, VI_SUCCESS_MAX_CNT, {1024, 1}, VI_SUCCESS},
+        {2047, {1024, 1024}, VI_SUCCESS, {1024, 1024}, VI_SUCCESS},
+        {2048, {1024, 1024}, VI_SUCCESS_MAX_CNT, {1024, 1024, 1}, VI_SUCCESS},
+        {3000, {1024, 1024, 953}, VI_SUCCESS, {1024, 1024, 953}, VI_SUCCESS},
+    };
+    for (const Case &c : cases) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            bool waveform = cap == &kWaveform;
+            fake.Answer(cap->query, Block(Pattern(c.n)));
+            fake.ClearLog();
+            fs::path file = dir / "d.wfm";
+            EXPECT_EQ(Run(*cap, file), waveform ? c.waveformStatus : c.screenStatus) << cap->name << " " << c.n;
+            EXPECT_EQ(DataReadSizes(fake.events), waveform ? c.waveformReads : c.screenReads) << cap->name << " " << c.n;
+            std::string bytes = ReadFile(file);
+            if (c.n == 0) {
+                EXPECT_LT(bytes.size(), 1024u) << "no data region without data";
+            } else {
+                EXPECT_EQ(bytes.substr(1024), Pattern(c.n)) << cap->name << " " << c.n;
+            }
+        }
+    }
+}
+
+TEST_F(CaptureTest, AStallKeepsTheSamplesThatArrived) {
+    for (const Capture *cap : {&kWaveform, &kScreen}) {
+        fake.Answer(cap->query, std::vector<Piece>{{"#43000" + Pattern(500), false}, {"", false, true}});
+        fs::path file = dir / "stall.wfm";
+        EXPECT_EQ(Run(*cap, file), VI_ERROR_TMO) << cap->name;
+        EXPECT_EQ(ReadFile(file).substr(1024), Pattern(500)) << cap->name;
+        fake.Answer("*IDN?\n", "id\n");
+        char idn[8] = {};
+        EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_TERM_CHAR) << cap->name;
+        EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE), 10000u);
+    }
+}
+
+TEST_F(CaptureTest, AMalformedHeaderLeavesAnExistingFileAlone) {
+    for (const Capture *cap : {&kWaveform, &kScreen}) {
+        fs::path file = dir / "keep.csv";
+        { std::ofstream(file) << "precious"; }
+        fake.Answer(cap->query, "1.5\n");
+        fake.ClearLog();
+        EXPECT_EQ(Run(*cap, file), -1) << cap->name;
+        EXPECT_EQ(ReadFile(file), "precious");
+        Lines t = Traffic();
+        EXPECT_NE(t.end()[-1], "clear");
+        EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 1u);
+    }
+}
+
+TEST_F(CaptureTest, AFileThatCannotBeCreatedIsReported) {
+    struct Case {
+        const Capture *cap;
+        Lines tail;
+    } cases[] = {
+        {&kWaveform, {"read 9 -> MAX_CNT '000003000'", "clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1",
+                      "attr TMO_VALUE 10000"}},
+        {&kScreen, {"read 9 -> MAX_CNT '000003000'", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}},
+    };
+    for (const Case &c : cases) {
+        fake.Answer(c.cap->query, Block(Pattern(3000), 9));
+        fake.ClearLog();
+        EXPECT_EQ(Run(*c.cap, dir / "missing" / "w.bin"), -1) << c.cap->name;
+        Lines t = Traffic();
+        EXPECT_EQ(Lines(t.end() - static_cast<long>(c.tail.size()), t.end()), c.tail) << c.cap->name;
+    }
+}
+
+TEST_F(CaptureTest, AFailedWriteIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (const Capture *cap : {&kWaveform, &kScreen}) {
+        fake.Answer(cap->query, Block(Pattern(3000)));
+        EXPECT_EQ(Run(*cap, "/dev/full"), -1) << cap->name;
+        EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 1u);
+    }
+}
+
+TEST_F(CaptureTest, CsvThroughTheExport) {
+    fake.Answer(kWaveform.query, Block(std::string("\x00\x02\xFE\x0A", 4)));
+    fs::path file = dir / "w.csv";
+    EXPECT_EQ(Run(kWaveform, file), VI_SUCCESS);
+    std::string text = ReadFile(file);
+    EXPECT_NE(text.find("NumPoints,4\n"), std::string::npos);
+    EXPECT_NE(text.find("Source,CH1\n"), std::string::npos);
+    std::string rows = "Time(s),Volt(V)\n0,0\n0.001,1\n0.002,-1\n0.003,5\n";
+    EXPECT_EQ(text.substr(text.size() - rows.size()), rows);
+}
+
+TEST(CaptureRefusal, ZeroHandleSendsNothing) {
+    FakeVisa fake;
+    ResetMessage();
+    DataHead head{};
+    char model[] = "m";
+    fs::path file = fs::temp_directory_path() / "varnelo-refused.bin";
+    fs::remove(file);
+    EXPECT_EQ(GetWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
+    EXPECT_EQ(GetScreenWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
+    EXPECT_EQ(Message(), kClosedMessage);
+    EXPECT_TRUE(fake.events.empty());
+    EXPECT_FALSE(fs::exists(file));
+}

@@ -1,0 +1,41 @@
+// Building instrument replies that carry a definite-length block.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace varnelo::testing {
+
+// "#", the digit count, the length digits (as many as `digits`, or as few as the count needs),
+// the data and the closing line feed.
+inline std::string Block(const std::string &data, int digits = 0) {
+    std::string count = std::to_string(data.size());
+    if (digits > 0) count.insert(0, static_cast<std::size_t>(digits) - count.size(), '0');
+    const char *names = "0123456789AB";
+    return std::string("#") + names[count.size()] + count + data + "\n";
+}
+
+// Bytes of every value, in a repeating pattern, line feeds among them.
+inline std::string Pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return s;
+}
+
+inline std::string ReadFile(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder for one test's files.
+inline std::filesystem::path TestDir(const std::string &name) {
+    auto dir = std::filesystem::temp_directory_path() / ("varnelo-test-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace varnelo::testing
