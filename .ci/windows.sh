@@ -23,7 +23,7 @@ fi
 
 echo "== ${dir}"
 cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVARNELO_WERROR=ON -DVARNELO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVARNELO_WERROR=ON >/dev/null
 # The build already runs wine: the unit-test list is read from the test program, and the first
 # start makes the wine prefix (a few seconds).
 cmake --build "$dir" -j"$jobs"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Varnelo.h"
+#include "support/comma_locale.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -17,7 +18,7 @@ class CommandsCommaLocale : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        if (UseCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
         char probe[16];
         std::snprintf(probe, sizeof probe, "%g", 0.5);
         ASSERT_STREQ(probe, "0,5") << "the locale should write a comma";

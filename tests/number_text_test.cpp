@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/comma_locale.hpp"
+
 namespace nt = varnelo::numtext;
 
 namespace {
@@ -90,15 +92,7 @@ TEST(Parse, NeverReadsPastTheBuffer) {
 }
 
 TEST(NumberText, IndependentOfACommaLocale) {
-    // POSIX names, then the Windows C run-time's.
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
-    const char *found = nullptr;
-    for (const char *name : names)
-        if (std::setlocale(LC_ALL, name)) {
-            found = name;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    if (varnelo::testing::UseCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 0.5);
     EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";

@@ -253,7 +253,13 @@ TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
+#ifdef _WIN32
+    // Windows file names ignore letter case and drop a trailing dot: "wave.BIN" is the file
+    // "wave.bin" and "wave." is "wave".
+    EXPECT_EQ(names, (std::vector<std::string>{"run.d", "wave", "wave.bin", "wave.old.csv"}));
+#else
     EXPECT_EQ(names, (std::vector<std::string>{"run.d", "wave", "wave.", "wave.BIN", "wave.bin", "wave.old.csv"}));
+#endif
 }
 
 TEST(WaveFile, RawSamplesAreSignedAndTheOffsetTextIsParsedLikeAtof) {
