@@ -17,3 +17,10 @@ run_suite() {
 run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF
+
+# Arbitrary instrument and file bytes through the transfers and the readers, for a bounded time.
+if command -v clang++ >/dev/null 2>&1; then
+  bash fuzz/run.sh "$root/fuzz"
+else
+  echo "clang++ not found: fuzz targets skipped"
+fi

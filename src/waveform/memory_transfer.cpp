@@ -17,31 +17,42 @@ constexpr const char *kTraceQuery = ":WAVeform:TRACe? C%d";
 // The working buffer of these transfers: the query, then the header and the terminator.
 constexpr std::size_t kWorkSize = 12800;
 
-int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength,
-                 const char *query) {
+// The steps every transfer into memory shares: handle check, transfer format, binary mode for the
+// rest of the call, the query, the header; then `body` reads the data and the terminator.
+template <typename Body>
+int Transfer(unsigned long instrumentHandle, int SelectChannel, Format format, const char *query, bool haveRoom,
+             Body body) {
     if (session::Refused(instrumentHandle)) return -1;
-    SetWaveForm(instrumentHandle, kByte);
+    SetWaveForm(instrumentHandle, format);
     block::BinaryModeScope binary(instrumentHandle);
     char cmBuf[kWorkSize];
     block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, query, SelectChannel);
     auto *work = reinterpret_cast<unsigned char *>(cmBuf);
     block::Header header = block::ReadBlockHeader(instrumentHandle, work, true);
     if (!header.ok) return -1;
-    if (header.length > 0 && data == nullptr) return -1;  // nowhere to put the block
-    // The first read asks for the whole block, straight into the caller's memory; each further
-    // read for exactly the rest. A read that delivers nothing ends it early.
-    std::int32_t received = 0;
-    while (received < header.length) {
-        ViStatus status = VI_SUCCESS;
-        ViUInt32 got = block::ReadData(instrumentHandle, data + received,
-                                       static_cast<ViUInt32>(header.length - received), status);
-        if (got == 0) break;
-        received += static_cast<std::int32_t>(got);
-    }
-    if (received != header.length) return -1;
-    if (byteLength != nullptr) *byteLength = header.length;
-    block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
-    return end.ok ? end.status : -1;
+    if (header.length > 0 && !haveRoom) return -1;  // nowhere to put the block
+    return body(header.length, work);
+}
+
+int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength,
+                 const char *query) {
+    return Transfer(instrumentHandle, SelectChannel, kByte, query, data != nullptr,
+                    [&](std::int32_t length, unsigned char *work) {
+                        // The first read asks for the whole block, straight into the caller's memory;
+                        // each further read for exactly the rest. A read that delivers nothing ends it.
+                        std::int32_t received = 0;
+                        while (received < length) {
+                            ViStatus status = VI_SUCCESS;
+                            ViUInt32 got = block::ReadData(instrumentHandle, data + received,
+                                                           static_cast<ViUInt32>(length - received), status);
+                            if (got == 0) break;
+                            received += static_cast<std::int32_t>(got);
+                        }
+                        if (received != length) return -1;
+                        if (byteLength != nullptr) *byteLength = length;
+                        block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+                        return end.ok ? end.status : -1;
+                    });
 }
 
 }  // namespace
@@ -58,26 +69,20 @@ extern "C" int SaveScreenWaveformByte(unsigned long instrumentHandle, int Select
 
 extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, unsigned short *data,
                                       int *byteLength) {
-    if (session::Refused(instrumentHandle)) return -1;
-    SetWaveForm(instrumentHandle, kWord);
-    block::BinaryModeScope binary(instrumentHandle);
-    char cmBuf[kWorkSize];
-    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, kTraceQuery, SelectChannel);
-    auto *work = reinterpret_cast<unsigned char *>(cmBuf);
-    block::Header header = block::ReadBlockHeader(instrumentHandle, work, true);
-    if (!header.ok) return -1;
-    if (header.length > 0 && data == nullptr) return -1;
-    // One 2-byte read per word, low byte first; a short or failed read stores what it got (a
-    // missing byte counts as 0) and the loop goes on.
-    std::int32_t readLength = 0;
-    for (std::int64_t i = 0; 2 * i < header.length; ++i) {
-        work[0] = 0;
-        work[1] = 0;
-        ViStatus status = VI_SUCCESS;
-        readLength += static_cast<std::int32_t>(block::ReadData(instrumentHandle, work, 2, status));
-        data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
-    }
-    if (byteLength != nullptr) *byteLength = readLength;
-    block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
-    return end.ok ? 0 : -1;
+    return Transfer(instrumentHandle, SelectChannel, kWord, kTraceQuery, data != nullptr,
+                    [&](std::int32_t length, unsigned char *work) {
+                        // One 2-byte read per word, low byte first; a short or failed read stores what
+                        // it got (a missing byte counts as 0) and the loop goes on.
+                        std::int64_t readLength = 0;
+                        for (std::int64_t i = 0; 2 * i < length; ++i) {
+                            work[0] = 0;
+                            work[1] = 0;
+                            ViStatus status = VI_SUCCESS;
+                            readLength += block::ReadData(instrumentHandle, work, 2, status);
+                            data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
+                        }
+                        if (byteLength != nullptr) *byteLength = static_cast<int>(readLength);
+                        block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+                        return end.ok ? 0 : -1;
+                    });
 }

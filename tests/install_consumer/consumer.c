@@ -1,0 +1,3 @@
+#include <Varnelo.h>
+
+int main(void) { return Your_Functions_Here(3) == 3 ? 0 : 1; }
