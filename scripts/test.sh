@@ -24,3 +24,10 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "clang++ not found: fuzz targets skipped"
 fi
+
+# The Windows DLL and the same unit suite under wine, where the cross compiler and wine are here.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
+  bash scripts/test-windows.sh
+else
+  echo "mingw-w64 (posix) or wine not found: Windows build skipped"
+fi
