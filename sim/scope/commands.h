@@ -1,0 +1,24 @@
+// The instrument's command set: one table of header patterns and handlers.
+#ifndef VARNELO_SIM_SCOPE_COMMANDS_H
+#define VARNELO_SIM_SCOPE_COMMANDS_H
+
+#include "output.h"
+#include "settings.h"
+
+#include <memory>
+#include <string_view>
+
+namespace scope_sim {
+
+struct Instrument {
+  Settings settings = defaultSettings();
+  BlockFaults faults;
+};
+
+// Carries out one command line (without its line feed). Returns the reply, or null for a
+// command that has none, a command it does not know and a parameter it does not take.
+std::unique_ptr<Output> execute(Instrument &instrument, std::string_view line);
+
+} // namespace scope_sim
+
+#endif

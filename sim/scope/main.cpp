@@ -1,0 +1,64 @@
+// varnelo-scope-sim: a simulated four-channel oscilloscope on a loopback TCP port.
+#include "server.h"
+
+#include <cerrno>
+#include <csignal>
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+extern "C" void onStopSignal(int) { gStop = 1; }
+
+void usage() {
+  std::fprintf(stderr, "usage: varnelo-scope-sim [--port N] [--stall-after N] [--bad-header] [--no-terminator]\n"
+                       "  --port N         TCP port on 127.0.0.1 (default 5025; 0 picks a free one); the\n"
+                       "                   port is printed on standard output first\n"
+                       "  --stall-after N  send only the first N data bytes of each block, then nothing\n"
+                       "  --bad-header     send blocks with the digit-count character 'X'\n"
+                       "  --no-terminator  send blocks without their closing line feed\n");
+}
+
+bool parseCount(const char *text, unsigned long long max, unsigned long long &value) {
+  char *end = nullptr;
+  errno = 0;
+  value = std::strtoull(text, &end, 10);
+  return text[0] >= '0' && text[0] <= '9' && *end == '\0' && errno == 0 && value <= max;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  scope_sim::ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    unsigned long long value = 0;
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue && parseCount(argv[i + 1], 65535, value)) {
+      options.port = static_cast<std::uint16_t>(value);
+      ++i;
+    } else if (arg == "--stall-after" && hasValue && parseCount(argv[i + 1], ~0ull, value)) {
+      options.faults.stallAfter = value;
+      ++i;
+    } else if (arg == "--bad-header") {
+      options.faults.badHeader = true;
+    } else if (arg == "--no-terminator") {
+      options.faults.noTerminator = true;
+    } else {
+      usage();
+      return arg == "--help" ? 0 : 2;
+    }
+  }
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal; // no SA_RESTART: a waiting poll returns and sees the request
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  return scope_sim::runServer(options, gStop);
+}

@@ -1,0 +1,158 @@
+#include "output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace scope_sim {
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{256} << 10;
+
+class TextReply final : public Output {
+public:
+  explicit TextReply(std::string text) : text_(std::move(text)) { text_ += '\n'; }
+  bool next(std::vector<unsigned char> &out) override {
+    if (done_) {
+      return false;
+    }
+    out.assign(text_.begin(), text_.end());
+    done_ = true;
+    return true;
+  }
+
+private:
+  std::string text_;
+  bool done_ = false;
+};
+
+class BlockReply final : public Output {
+public:
+  BlockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults)
+      : body_(std::move(body)), faults_(faults) {
+    char header[32];
+    std::snprintf(header, sizeof header, "#9%09llu", static_cast<unsigned long long>(body_->size()));
+    if (faults_.badHeader) {
+      header[1] = 'X';
+    }
+    header_ = header;
+    dataLimit_ = std::min(body_->size(), faults_.stallAfter.value_or(body_->size()));
+  }
+
+  bool next(std::vector<unsigned char> &out) override {
+    out.clear();
+    if (stage_ == Stage::Header) {
+      out.assign(header_.begin(), header_.end());
+      stage_ = Stage::Data;
+    }
+    if (stage_ == Stage::Data) {
+      if (sent_ < dataLimit_) {
+        const std::size_t before = out.size();
+        body_->produce(out, kPiece);
+        const std::uint64_t produced = out.size() - before;
+        const std::uint64_t keep = std::min(produced, dataLimit_ - sent_);
+        out.resize(before + static_cast<std::size_t>(keep));
+        sent_ += keep;
+      }
+      if (sent_ >= dataLimit_) {
+        const bool stalled = dataLimit_ < body_->size();
+        stage_ = stalled ? Stage::Done : Stage::Terminator;
+      }
+    }
+    if (stage_ == Stage::Terminator && out.size() < kPiece) {
+      if (!faults_.noTerminator) {
+        out.push_back('\n');
+      }
+      stage_ = Stage::Done;
+    }
+    return !out.empty() || stage_ != Stage::Done;
+  }
+
+private:
+  enum class Stage { Header, Data, Terminator, Done };
+  std::unique_ptr<BlockBody> body_;
+  BlockFaults faults_;
+  std::string header_;
+  std::uint64_t dataLimit_ = 0;
+  std::uint64_t sent_ = 0;
+  Stage stage_ = Stage::Header;
+};
+
+class WaveformBody final : public BlockBody {
+public:
+  WaveformBody(SampleGenerator samples, int format) : samples_(std::move(samples)), format_(format) {}
+
+  std::uint64_t size() const override {
+    const std::uint64_t values = samples_.points() * static_cast<std::uint64_t>(samples_.valuesPerPoint());
+    switch (format_) {
+    case kFormatWord:
+      return 2 * values;
+    case kFormatAscii:
+      return values == 0 ? 0 : 5 * values - 1;
+    default:
+      return values;
+    }
+  }
+
+  void produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
+    const std::size_t perValue = format_ == kFormatByte ? 1 : format_ == kFormatWord ? 2 : 5;
+    const std::size_t perPoint = perValue * static_cast<std::size_t>(samples_.valuesPerPoint());
+    const std::uint64_t left = samples_.points() - nextPoint_;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(maxBytes / perPoint, 1)));
+    raw_.resize(count * static_cast<std::size_t>(samples_.valuesPerPoint()));
+    samples_.generate(nextPoint_, count, raw_.data());
+    nextPoint_ += count;
+    for (const std::int8_t v : raw_) {
+      const auto byte = static_cast<unsigned char>(v);
+      if (format_ == kFormatByte) {
+        out.push_back(byte);
+      } else if (format_ == kFormatWord) {
+        out.push_back(byte);
+        out.push_back(v < 0 ? 0xFF : 0x00);
+      } else {
+        char text[8];
+        std::snprintf(text, sizeof text, "%+04d,", static_cast<int>(v));
+        out.insert(out.end(), text, text + 5); // the block cuts the comma after the last value
+      }
+    }
+  }
+
+private:
+  SampleGenerator samples_;
+  int format_;
+  std::uint64_t nextPoint_ = 0;
+  std::vector<std::int8_t> raw_;
+};
+
+class BytesBody final : public BlockBody {
+public:
+  explicit BytesBody(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  void produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
+    const std::size_t n = std::min(maxBytes, bytes_.size() - at_);
+    out.insert(out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+               bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+    at_ += n;
+  }
+
+private:
+  std::vector<unsigned char> bytes_;
+  std::size_t at_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Output> textReply(std::string text) { return std::make_unique<TextReply>(std::move(text)); }
+
+std::unique_ptr<Output> blockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults) {
+  return std::make_unique<BlockReply>(std::move(body), faults);
+}
+
+std::unique_ptr<BlockBody> waveformBody(SampleGenerator samples, int format) {
+  return std::make_unique<WaveformBody>(std::move(samples), format);
+}
+
+std::unique_ptr<BlockBody> bytesBody(std::vector<unsigned char> bytes) {
+  return std::make_unique<BytesBody>(std::move(bytes));
+}
+
+} // namespace scope_sim

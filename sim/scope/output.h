@@ -1,0 +1,49 @@
+// Replies as streams of bytes: a text line, or a definite-length block whose data are made piece
+// by piece while the socket takes them.
+#ifndef VARNELO_SIM_SCOPE_OUTPUT_H
+#define VARNELO_SIM_SCOPE_OUTPUT_H
+
+#include "samples.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scope_sim {
+
+class Output {
+public:
+  virtual ~Output() = default;
+  // The next piece of the reply into out (replacing its content); false when nothing is left.
+  virtual bool next(std::vector<unsigned char> &out) = 0;
+};
+
+// The data part of a block: its announced size and its bytes in order.
+class BlockBody {
+public:
+  virtual ~BlockBody() = default;
+  virtual std::uint64_t size() const = 0;
+  // Appends the next bytes, about maxBytes of them (it may overshoot; the block cuts at size()).
+  virtual void produce(std::vector<unsigned char> &out, std::size_t maxBytes) = 0;
+};
+
+// Misbehaviour asked for on the command line, applied to every block.
+struct BlockFaults {
+  std::optional<std::uint64_t> stallAfter; // send only this many data bytes, then nothing
+  bool badHeader = false;                  // digit-count character "X" instead of a digit
+  bool noTerminator = false;               // no line feed after the data
+};
+
+std::unique_ptr<Output> textReply(std::string text); // the text and a line feed
+std::unique_ptr<Output> blockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults);
+
+// A channel's samples in a transfer format: BYTE one byte per value, WORD two (the value
+// sign-extended, low byte first), ASCii "%+04d" texts separated by commas.
+std::unique_ptr<BlockBody> waveformBody(SampleGenerator samples, int format);
+std::unique_ptr<BlockBody> bytesBody(std::vector<unsigned char> bytes);
+
+} // namespace scope_sim
+
+#endif

@@ -1,0 +1,66 @@
+#include "samples.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scope_sim {
+namespace {
+
+constexpr std::size_t kTableSize = std::size_t{1} << 16;
+constexpr std::size_t kTableMask = kTableSize - 1;
+
+} // namespace
+
+std::int8_t digitise(const Channel &c, double volts) {
+  const double code = std::nearbyint((volts - c.offset) / vIncrement(c));
+  return static_cast<std::int8_t>(std::clamp(code, -128.0, 127.0));
+}
+
+SampleGenerator::SampleGenerator(const Settings &settings, int channel, View view)
+    : table_(kTableSize), paired_(pairedAcquisition(settings)) {
+  const Channel &c = scope_sim::channel(settings, channel);
+  const Signal &signal = channelSignal(channel);
+  for (std::size_t i = 0; i < kTableSize; ++i) {
+    table_[i] = digitise(c, signal.voltsAt(static_cast<double>(i) / static_cast<double>(kTableSize)));
+  }
+  const auto [lo, hi] = std::minmax_element(table_.begin(), table_.end());
+  min_ = *lo;
+  max_ = *hi;
+  const Geometry g = geometry(settings, view);
+  points_ = g.points;
+  cycle0_ = (g.horigin - c.skew) * signal.frequency;
+  cyclesPerPoint_ = g.hincrement * signal.frequency;
+  const double span = std::ceil(cyclesPerPoint_ * static_cast<double>(kTableSize));
+  span_ = span >= static_cast<double>(kTableSize) ? kTableSize : static_cast<std::size_t>(std::max(span, 1.0));
+}
+
+std::size_t SampleGenerator::tableIndex(std::uint64_t point) const {
+  const double cycles = cycle0_ + static_cast<double>(point) * cyclesPerPoint_;
+  const double phase = cycles - std::floor(cycles);
+  // Rounded down, so that a sample never takes the value from across the sawtooth's jump.
+  return static_cast<std::size_t>(phase * static_cast<double>(kTableSize)) & kTableMask;
+}
+
+void SampleGenerator::generate(std::uint64_t first, std::size_t count, std::int8_t *out) const {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t at = tableIndex(first + k);
+    if (!paired_) {
+      out[k] = table_[at];
+      continue;
+    }
+    std::int8_t lo = min_;
+    std::int8_t hi = max_;
+    if (span_ < kTableSize) {
+      lo = hi = table_[at];
+      for (std::size_t j = 1; j <= span_; ++j) {
+        const std::int8_t v = table_[(at + j) & kTableMask];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    out[2 * k] = lo;
+    out[2 * k + 1] = hi;
+  }
+}
+
+} // namespace scope_sim

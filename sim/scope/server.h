@@ -1,0 +1,23 @@
+// The instrument's side of the connection: a loopback TCP server taking clients one after another.
+#ifndef VARNELO_SIM_SCOPE_SERVER_H
+#define VARNELO_SIM_SCOPE_SERVER_H
+
+#include "output.h"
+
+#include <csignal>
+#include <cstdint>
+
+namespace scope_sim {
+
+struct ServerOptions {
+  std::uint16_t port = 5025; // 0: any free port
+  BlockFaults faults;
+};
+
+// Serves until stopRequested becomes non-zero. Prints the port that it listens on, on a line of
+// its own, before it takes the first client. Returns the process exit status.
+int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
+
+} // namespace scope_sim
+
+#endif

@@ -1,0 +1,316 @@
+// The simulated oscilloscope's command set, replies and blocks, seen through the stand-in VISA
+// library.
+#include "shared_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// The signals the simulator documents for its inputs, in volts at time t.
+double expectedVolts(int ch, double t) {
+  const auto phase = [t](double f) { return t * f - std::floor(t * f); };
+  switch (ch) {
+  case 1:
+    return std::sin(2.0 * std::numbers::pi * phase(1000.0));
+  case 2: {
+    const double p = phase(1000.0);
+    return p < 0.02 ? 150.0 * p : p < 0.5 ? 3.0 : p < 0.52 ? 3.0 * (1.0 - (p - 0.5) / 0.02) : 0.0;
+  }
+  case 3: {
+    const double p = phase(500.0);
+    return p < 0.5 ? -0.5 + 2.0 * p : 1.5 - 2.0 * p;
+  }
+  default:
+    return phase(2000.0);
+  }
+}
+
+class ScopeSim : public SharedSim {
+protected:
+  void SetUp() override {
+    SharedSim::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    session_ = std::make_unique<Session>(sim_->resource());
+    ASSERT_EQ(session_->openStatus(), VI_SUCCESS);
+    session_->send("*RST");
+  }
+  Session &s() { return *session_; }
+  // Nothing comes back within a short wait.
+  bool noReply(const std::string &command) {
+    s().timeout(150);
+    const bool silent = s().query(command) == "<" + std::to_string(VI_ERROR_TMO) + ">";
+    s().timeout(2000);
+    return silent;
+  }
+  std::unique_ptr<Session> session_;
+};
+
+TEST_F(ScopeSim, SettingsRoundTrip) {
+  struct Case {
+    const char *set;
+    const char *query;
+    const char *reply;
+  };
+  const Case cases[] = {
+      {":chan2:scal 0.5", ":CHANnel2:SCALe?", "5.000000E-01"},
+      {":CHANNEL2:SCALE 2", ":chan2:scal?", "2.000000E+00"},
+      {":chan1:offs -0.25", ":chan1:offs?", "-2.500000E-01"},
+      {":tim 1e-06", ":TIMebase?", "1.000000E-06"},
+      {":acq:mdep 1.2e+06", ":acq:mdep?", "1200000"},
+      {":acq norm", ":ACQuire:TYPe?", "Norm"},
+      {":acq aver", ":ACQuire:TYPe?", "Aver"},
+      {":acq peak", ":ACQuire:TYPe?", "Peak"},
+      {":acq hres", ":ACQuire:TYPe?", "Hres"},
+      {":acq env", ":ACQuire:TYPe?", "Enve"},
+      {":trig:edge:sour c3", ":TRIGger:EDGE:SOURce?", "C3"},
+      {":trig:edge:lev -0.25", ":trig:edge:lev?", "-2.500000E-01"},
+      {":TRIGger:EDGE:SLOPe FALLing", ":TRIGger:EDGE:SLOPe?", "FALLING"},
+      {":TRIGger:EDGE:SLOPe RISing", ":trig:edge:slop?", "RISING"},
+      {":WAVeform:FORMat WORD", ":WAVeform:FORMat?", "WORD"},
+      {":WAVeform:FORMat ASCii", ":WAVeform:FORMat?", "ASCII"},
+      {":WAVeform:FORMat BYTE", ":WAVeform:FORMat?", "BYTE"},
+      {":chan3:imp fifty", ":chan3:imp?", "FIFTY"},
+      {":chan3:imp omega", ":chan3:imp?", "OMEGA"},
+      {":chan1 off", ":chan1?", "OFF"},
+      {":chan4 on", ":CHANnel4:DISPlay?", "ON"},
+      {":chan1:prob 10", ":channel1:probe?", "10"},
+      {":chan1:skew 2e-09", ":channel1:skew?", "2.000000E-09"},
+      {":STOP", ":TRIGger:STATus?", "STOP"},
+      {":RUN", ":TRIGger:STATus?", "RUN"},
+  };
+  for (const Case &c : cases) {
+    s().send(c.set);
+    EXPECT_EQ(s().query(c.query), c.reply) << c.set;
+  }
+}
+
+TEST_F(ScopeSim, TakesEveryTriggerType) {
+  const char *types[] = {"EDGE",    "PULSE",   "GLITCH", "TIMEOUT", "RUNT",  "SETHOLD", "SLOPE",
+                         "SEQUENCE", "PATTERN", "WINDOW", "VIDEO",   "BURST", "CASCADE", "BUS"};
+  const char *sent[] = {"EDGE", "PULSE", "GLITCH", "TIMEOUT", "RUNT",  "SETHOLD", "SLOPE",
+                        "SEQU", "PATTERN", "WIN", "VIDeo",   "BURST", "CASCADE", "BUS"};
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    s().send(std::string(":TRIGger:TYPE ") + sent[i]);
+    EXPECT_EQ(s().query(":TRIGger:TYPE?"), types[i]) << sent[i];
+  }
+}
+
+TEST_F(ScopeSim, AnswersEveryQueryTheLibrarySends) {
+  const char *queries[] = {
+      "*IDN?", ":chan1:imp?", ":meas:freq? c1", ":meas:peak? c1", ":meas:ampl? c1", ":meas:rtim? c1",
+      ":chan1:offs?", ":acq:mdep?", ":ACQuire:TYPe?", ":trig:edge:lev?", ":MEASure:PERiod? C1", ":TIMebase?",
+      ":CHANnel1:SCALe?", ":waveform:data:horigin? C1", ":waveform:data:hincrement? C1",
+      ":waveform:data:vorigin? C1", ":waveform:data:vincrement? C1", ":waveform:data:point? C1",
+      ":WAVeform:DATA:POINt? C1", ":waveform:trace:horigin? C1", ":waveform:trace:hincrement? C1",
+      ":waveform:trace:vorigin? C1", ":waveform:trace:vincrement? C1", ":waveform:trace:point? C1",
+      ":WAVeform:TRACe:POINt? C1", ":channel1:probe?", ":channel1:skew?", ":WAVeform:FORMat?"};
+  for (const char *q : queries) {
+    const std::string reply = s().query(q);
+    EXPECT_FALSE(reply.empty()) << q;
+    EXPECT_NE(reply.front(), '<') << q << " got " << reply;
+  }
+}
+
+TEST_F(ScopeSim, UnknownCommandsAndBadParametersGetNoReply) {
+  for (const char *q : {":NOSUCH?", ":chan5:scal?", ":chan0:offs?", ":chan-1:offs?", ":meas:freq? c9",
+                        ":meas:freq?", ":WAVeform:IMAGe? gif", ":WAVeform:DATA? C7", ":CHANnel1:SCAL:X?"}) {
+    EXPECT_TRUE(noReply(q)) << q;
+  }
+  // A setting with a parameter it does not take changes nothing.
+  s().send(":chan1:scal -1");
+  s().send(":chan1:scal abc");
+  s().send(":acq:mdep 0");
+  s().send(":acq bogus");
+  EXPECT_EQ(s().query(":chan1:scal?"), "5.000000E-01");
+  EXPECT_EQ(s().query(":acq:mdep?"), "10000");
+  EXPECT_EQ(s().query(":ACQuire:TYPe?"), "Norm");
+}
+
+TEST_F(ScopeSim, ActionsAreTakenWithoutReply) {
+  const std::string path = ::testing::TempDir() + "varnelo_sim_save_check.csv";
+  std::remove(path.c_str());
+  EXPECT_TRUE(noReply(":SAVE:WAVE C1,CSV,\"" + path + "\""));
+  struct stat st {};
+  EXPECT_NE(stat(path.c_str(), &st), 0); // saved on the instrument, not on the host
+  EXPECT_TRUE(noReply(":AUToscale"));
+  EXPECT_EQ(s().query(":chan3?"), "ON"); // every input has a signal
+  EXPECT_NEAR(s().number(":chan2:offs?"), 1.5, 1e-9);
+  EXPECT_EQ(s().query(":chan2:scal?"), "5.000000E-01");
+}
+
+TEST_F(ScopeSim, MeasurementsComeFromTheSignals) {
+  struct Case {
+    const char *query;
+    double value;
+  };
+  const Case cases[] = {
+      {":meas:freq? c1", 1000.0},   {":MEASure:PERiod? C1", 1e-3}, {":meas:freq? c3", 500.0},
+      {":meas:peak? c1", 2.0},      {":meas:ampl? c2", 3.0},       {":meas:ampl? c3", 1.0},
+      {":meas:rtim? c2", 16e-6},    {":meas:rtim? c4", 0.8 / 2000.0},
+      {":meas:rtim? c1", 2.0 * std::asin(0.8) / (2.0 * std::numbers::pi) / 1000.0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_NEAR(s().number(c.query), c.value, std::abs(c.value) * 1e-3) << c.query;
+  }
+}
+
+// Volts rebuilt from a block and its parameter queries follow the signal within one step.
+TEST_F(ScopeSim, BlocksAgreeWithTheirParameters) {
+  s().send(":chan1:scal 0.5");
+  s().send(":chan1:offs 0.3");
+  s().send(":chan1:skew 0.0001");
+  s().send(":chan2:offs 1.5");
+  s().send(":tim 0.0005");
+  s().send(":acq:mdep 20000");
+  struct View {
+    const char *node;
+    const char *block;
+    std::size_t points;
+  };
+  for (const View v : {View{"data", ":WAVeform:DATA? C%d", 20000}, View{"trace", ":WAVeform:TRACe? C%d", 1000}}) {
+    for (int ch = 1; ch <= 4; ++ch) {
+      char q[80];
+      const auto param = [&](const char *what) {
+        std::snprintf(q, sizeof q, ":waveform:%s:%s? C%d", v.node, what, ch);
+        return s().number(q);
+      };
+      const double horigin = param("horigin");
+      const double hinc = param("hincrement");
+      const double vorigin = param("vorigin");
+      const double vinc = param("vincrement");
+      std::snprintf(q, sizeof q, ":waveform:%s:point? C%d", v.node, ch);
+      EXPECT_EQ(std::atoi(s().query(q).c_str()), static_cast<int>(v.points));
+      std::snprintf(q, sizeof q, ":chan%d:offs?", ch);
+      const double offset = std::atof(s().query(q).c_str());
+      std::snprintf(q, sizeof q, ":channel%d:skew?", ch);
+      const double skew = s().number(q);
+      std::snprintf(q, sizeof q, v.block, ch);
+      const auto block = s().block(q);
+      ASSERT_TRUE(block.ok) << q;
+      ASSERT_EQ(block.data.size(), v.points) << q;
+      EXPECT_NEAR(horigin, -2.5e-3, 1e-12);
+      EXPECT_NEAR(hinc, 5e-3 / static_cast<double>(v.points), 1e-15);
+      std::size_t off = 0;
+      for (std::size_t k = 0; k < block.data.size(); ++k) {
+        const double volts = vinc * static_cast<std::int8_t>(block.data[k]) + vorigin + offset;
+        const double t = horigin + static_cast<double>(k) * hinc - skew;
+        // Either side of an instant, so that a sample right on the sawtooth's jump may take either.
+        const double err = std::min(std::abs(volts - expectedVolts(ch, t - 1e-9)), std::abs(volts - expectedVolts(ch, t + 1e-9)));
+        off += err > vinc * 1.0001 ? 1 : 0;
+      }
+      EXPECT_EQ(off, 0u) << q;
+    }
+  }
+}
+
+TEST_F(ScopeSim, WordSamplesAreTheByteSamplesSignExtended) {
+  const auto bytes = s().block(":WAVeform:TRACe? C1");
+  s().send(":WAVeform:FORMat WORD");
+  const auto words = s().block(":WAVeform:TRACe? C1");
+  ASSERT_TRUE(bytes.ok && words.ok);
+  ASSERT_EQ(words.data.size(), 2 * bytes.data.size());
+  for (std::size_t k = 0; k < bytes.data.size(); ++k) {
+    const auto word = static_cast<std::int16_t>(words.data[2 * k] | words.data[2 * k + 1] << 8); // low byte first
+    ASSERT_EQ(word, static_cast<std::int8_t>(bytes.data[k])) << k;
+  }
+  s().send(":WAVeform:FORMat ASCii");
+  const auto text = s().block(":WAVeform:TRACe? C1");
+  ASSERT_TRUE(text.ok);
+  const std::string values(text.data.begin(), text.data.end());
+  ASSERT_EQ(values.size(), 5 * bytes.data.size() - 1);
+  EXPECT_EQ(std::atoi(values.substr(5 * 17, 4).c_str()), static_cast<std::int8_t>(bytes.data[17]));
+}
+
+TEST_F(ScopeSim, PeakAndEnvelopeBlocksHoldLowHighPairs) {
+  s().send(":tim 0.01"); // 100 us per screen point: a pair spans a tenth of a period
+  const auto normal = s().block(":WAVeform:TRACe? C1");
+  for (const char *mode : {":acq peak", ":acq env"}) {
+    s().send(mode);
+    EXPECT_EQ(s().query(":waveform:trace:point? C1"), "1000");
+    const auto pairs = s().block(":WAVeform:TRACe? C1");
+    ASSERT_TRUE(pairs.ok && normal.ok);
+    ASSERT_EQ(pairs.data.size(), 2 * normal.data.size()) << mode;
+    std::size_t wide = 0;
+    for (std::size_t k = 0; k < normal.data.size(); ++k) {
+      const auto lo = static_cast<std::int8_t>(pairs.data[2 * k]);
+      const auto hi = static_cast<std::int8_t>(pairs.data[2 * k + 1]);
+      const auto sample = static_cast<std::int8_t>(normal.data[k]);
+      ASSERT_LE(lo, sample) << k;
+      ASSERT_GE(hi, sample) << k;
+      wide += hi - lo > 1 ? 1 : 0;
+    }
+    EXPECT_GT(wide, normal.data.size() / 2) << mode;
+  }
+}
+
+std::uint32_t le32(const std::vector<unsigned char> &b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// Pixels of the first channel's colour in a 24-bit BMP.
+std::size_t yellowPixels(const std::vector<unsigned char> &bmp) {
+  std::size_t n = 0;
+  for (std::size_t at = le32(bmp, 10); at + 2 < bmp.size(); at += 3) {
+    n += bmp[at] == 0 && bmp[at + 1] == 230 && bmp[at + 2] == 255 ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(ScopeSim, ImageIsABmpOfTheScreen) {
+  const auto image = s().block(":WAVeform:IMAGe? bmp");
+  ASSERT_TRUE(image.ok);
+  ASSERT_GE(image.data.size(), 54u);
+  EXPECT_EQ(image.data[0], 'B');
+  EXPECT_EQ(image.data[1], 'M');
+  EXPECT_EQ(le32(image.data, 2), image.data.size());
+  EXPECT_EQ(le32(image.data, 18), 800u);
+  EXPECT_EQ(le32(image.data, 22), 480u);
+  EXPECT_EQ(image.data[28], 24);
+  EXPECT_EQ(image.data.size(), 54u + 800u * 480u * 3u);
+  EXPECT_GT(yellowPixels(image.data), 1000u); // channel 1's trace
+  s().send(":chan1 off");
+  const auto without = s().block(":WAVeform:IMAGe? BMP");
+  ASSERT_TRUE(without.ok);
+  EXPECT_EQ(yellowPixels(without.data), 0u);
+}
+
+TEST_F(ScopeSim, SettingsOutliveAClient) {
+  s().send(":chan2:scal 0.2");
+  session_.reset();
+  Session again(sim_->resource());
+  EXPECT_EQ(again.query(":chan2:scal?"), "2.000000E-01");
+}
+
+TEST(ScopeSimFaults, BadHeaderOption) {
+  SimProcess sim({"--bad-header"});
+  ASSERT_TRUE(sim.started());
+  Session s(sim.resource());
+  s.binaryMode();
+  s.send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.read(11).bytes, "#X000001000");
+}
+
+TEST(ScopeSimFaults, NoTerminatorOption) {
+  SimProcess sim({"--no-terminator"});
+  ASSERT_TRUE(sim.started());
+  Session s(sim.resource());
+  s.binaryMode();
+  s.timeout(300);
+  s.send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.read(11).bytes, "#9000001000");
+  EXPECT_EQ(s.read(1000).status, VI_SUCCESS_MAX_CNT);
+  const auto after = s.read(1);
+  EXPECT_EQ(after.status, VI_ERROR_TMO);
+  EXPECT_EQ(after.bytes.size(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+// Runs the simulated oscilloscope as a child process on a free loopback port.
+#ifndef VARNELO_SIM_TESTS_SIM_PROCESS_H
+#define VARNELO_SIM_TESTS_SIM_PROCESS_H
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class SimProcess {
+public:
+  explicit SimProcess(const std::vector<std::string> &options = {});
+  ~SimProcess();
+  SimProcess(const SimProcess &) = delete;
+  SimProcess &operator=(const SimProcess &) = delete;
+
+  bool started() const { return port_ != 0; }
+  std::uint16_t port() const { return port_; }
+  std::string resource() const;
+  // SIGTERM, then a bounded wait (SIGKILL after it). The exit status, or -1 when it had to be
+  // killed or was not running.
+  int stop();
+
+private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+#endif

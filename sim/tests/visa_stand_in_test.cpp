@@ -1,0 +1,272 @@
+// The stand-in VISA library against the simulated oscilloscope, through the eight operations.
+#include "shared_sim.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kIdentity = "Varnelo,SimScope 4000,SIM0001,1.0";
+
+class VisaStandIn : public SharedSim {
+protected:
+  static std::string withPort(const char *format) {
+    char name[256];
+    std::snprintf(name, sizeof name, format, static_cast<unsigned>(sim_->port()));
+    return name;
+  }
+};
+
+// A loopback port that nothing listens on, held bound so that no one else takes it meanwhile.
+class ClosedPort {
+public:
+  ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~ClosedPort() { close(fd_); }
+  unsigned port() const { return port_; }
+
+private:
+  int fd_;
+  unsigned port_ = 0;
+};
+
+ViStatus openStatus(const std::string &name) {
+  ViSession rm = 0;
+  ViSession vi = 0;
+  visa().openDefaultRM(&rm);
+  const ViStatus status = visa().open(rm, name.c_str(), VI_NULL, 0, &vi);
+  visa().close(rm);
+  return status;
+}
+
+TEST_F(VisaStandIn, OpensSocketResourcesWrittenInAnyLetterCase) {
+  for (const char *format : {"TCPIP0::127.0.0.1::%u::SOCKET", "tcpip::localhost::%u::socket",
+                             "TCPIP12::127.0.0.1::%u::Socket"}) {
+    Session s(withPort(format));
+    EXPECT_EQ(s.openStatus(), VI_SUCCESS) << format;
+    EXPECT_NE(s.vi(), 0u) << format;
+    EXPECT_EQ(s.query("*IDN?"), kIdentity) << format;
+  }
+}
+
+TEST_F(VisaStandIn, RefusesMalformedResourceNames) {
+  for (const char *name : {"", "TCPIP0::127.0.0.1::SOCKET", "TCPIP0::127.0.0.1::x5025::SOCKET",
+                           "TCPIP0::127.0.0.1::70000::SOCKET", "TCPIP0::127.0.0.1::0::SOCKET",
+                           "TCPIPX::127.0.0.1::5025::SOCKET", "TCPIP0::::5025::SOCKET", "GPIB0::12::INSTR",
+                           "TCPIP0::127.0.0.1::5025::SOCKET::x", "TCPIP0:127.0.0.1:5025:SOCKET"}) {
+    EXPECT_EQ(openStatus(name), VI_ERROR_INV_RSRC_NAME) << name;
+  }
+}
+
+TEST_F(VisaStandIn, UnreachableInstrumentIsNotFound) {
+  const ClosedPort closed;
+  EXPECT_EQ(openStatus("TCPIP0::127.0.0.1::" + std::to_string(closed.port()) + "::SOCKET"), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(openStatus("TCPIP0::127.0.0.1::inst0::INSTR"), VI_ERROR_RSRC_NFOUND);
+}
+
+TEST_F(VisaStandIn, UnknownSessionsAreInvalidObjects) {
+  const ViSession bogus = 0xDEADu;
+  unsigned char buf[8] = {};
+  ViUInt32 n = 0;
+  ViSession vi = 0;
+  EXPECT_EQ(visa().open(bogus, withPort("TCPIP0::127.0.0.1::%u::SOCKET").c_str(), VI_NULL, 0, &vi),
+            VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().close(bogus), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().setAttribute(bogus, VI_ATTR_TMO_VALUE, 100), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().setBuf(bogus, VI_READ_BUF, 1024), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().clear(bogus), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().write(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().read(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
+
+  Session s(sim_->resource());
+  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  // An instrument session is no resource manager to open through.
+  EXPECT_EQ(visa().open(s.vi(), sim_->resource().c_str(), VI_NULL, 0, &vi), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().setAttribute(s.vi(), 0x3FFF0001u, 1), VI_ERROR_NSUP_ATTR);
+  EXPECT_EQ(visa().setAttribute(s.rm(), VI_ATTR_TMO_VALUE, 1), VI_ERROR_NSUP_ATTR);
+  EXPECT_EQ(visa().setBuf(s.vi(), VI_READ_BUF, 1024), VI_SUCCESS);
+  EXPECT_EQ(visa().setBuf(s.vi(), VI_WRITE_BUF, 1024), VI_SUCCESS);
+}
+
+TEST_F(VisaStandIn, ClosingAResourceManagerClosesItsSessionsOnly) {
+  Session first(sim_->resource());
+  ASSERT_EQ(first.openStatus(), VI_SUCCESS);
+  ViSession rm = 0;
+  ViSession vi = 0;
+  ASSERT_EQ(visa().openDefaultRM(&rm), VI_SUCCESS);
+  EXPECT_NE(rm, first.rm());
+  ASSERT_EQ(visa().open(rm, sim_->resource().c_str(), VI_NULL, 0, &vi), VI_SUCCESS);
+  EXPECT_EQ(visa().close(rm), VI_SUCCESS);
+  ViUInt32 n = 0;
+  EXPECT_EQ(visa().write(vi, reinterpret_cast<const unsigned char *>("*IDN?\n"), 6, &n), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().close(vi), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(visa().close(rm), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(first.query("*IDN?"), kIdentity);
+}
+
+TEST_F(VisaStandIn, TextReadEndsAtTheTerminationCharacter) {
+  Session s(sim_->resource());
+  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
+  const auto r = s.read(1024);
+  EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(r.bytes, std::string(kIdentity) + "\n");
+}
+
+TEST_F(VisaStandIn, ReadEndsAtItsCountAndKeepsTheRestForTheNextRead) {
+  Session s(sim_->resource());
+  ASSERT_EQ(s.send("*IDN?\n*IDN?"), VI_SUCCESS); // two replies back to back
+  const auto head = s.read(10);
+  EXPECT_EQ(head.status, VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(head.bytes, std::string(kIdentity).substr(0, 10));
+  const auto rest = s.read(1024);
+  EXPECT_EQ(rest.status, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(rest.bytes, std::string(kIdentity).substr(10) + "\n");
+  const auto second = s.read(1024);
+  EXPECT_EQ(second.status, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(second.bytes, std::string(kIdentity) + "\n");
+}
+
+TEST_F(VisaStandIn, ReadWithoutReplyTimesOut) {
+  Session s(sim_->resource());
+  s.timeout(150);
+  ASSERT_EQ(s.send(":NOSUCH:COMMand?"), VI_SUCCESS);
+  const auto r = s.read(1024);
+  EXPECT_EQ(r.status, VI_ERROR_TMO);
+  EXPECT_EQ(r.bytes.size(), 0u);
+}
+
+TEST_F(VisaStandIn, BinaryReadEndsAtEndOrAtItsCount) {
+  Session s(sim_->resource());
+  s.send("*RST");
+  s.binaryMode();
+  // Whole reply in one read: the pause after the block's line feed is its END.
+  s.send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.read(11).bytes, "#9000001000");
+  const auto all = s.read(5000);
+  EXPECT_EQ(all.status, VI_SUCCESS);
+  ASSERT_EQ(all.bytes.size(), 1001u);
+  EXPECT_EQ(all.bytes.back(), '\n');
+  // Read exactly to the count: no END wait, and the line feed stays for the next read.
+  s.send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.read(11).status, VI_SUCCESS_MAX_CNT);
+  const auto data = s.read(1000);
+  EXPECT_EQ(data.status, VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(data.bytes, all.bytes.substr(0, 1000));
+  const auto last = s.read(1);
+  EXPECT_EQ(last.status, VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(last.bytes, "\n");
+}
+
+TEST_F(VisaStandIn, SuppressedEndLetsAPauseNotEndARead) {
+  Session s(sim_->resource());
+  s.send("*RST");
+  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0); // END suppressed, as in text mode
+  s.timeout(300);
+  s.send(":WAVeform:TRACe? C1");
+  const auto r = s.read(5000);
+  EXPECT_EQ(r.status, VI_ERROR_TMO);
+  EXPECT_EQ(r.bytes.size(), 1012u); // everything that came, the partial read's bytes included
+}
+
+TEST_F(VisaStandIn, LargeBlockReadInSmallPiecesEndsOnlyAtItsEnd) {
+  Session s(sim_->resource());
+  s.send("*RST");
+  s.send(":acq:mdep 1.6e+07");
+  s.timeout(10000);
+  s.binaryMode();
+  s.send(":WAVeform:DATA? C1");
+  ASSERT_EQ(s.read(11).bytes, "#9016000000");
+  std::size_t total = 0;
+  std::size_t shortReads = 0;
+  ViStatus status = VI_SUCCESS_MAX_CNT;
+  std::vector<unsigned char> chunk(1024);
+  while (status == VI_SUCCESS_MAX_CNT) {
+    ViUInt32 n = 0;
+    status = visa().read(s.vi(), chunk.data(), 1024, &n);
+    total += n;
+    shortReads += n < 1024 ? 1 : 0;
+  }
+  EXPECT_EQ(status, VI_SUCCESS);
+  EXPECT_EQ(total, 16000001u);
+  EXPECT_EQ(shortReads, 1u);
+  s.send(":acq:mdep 10000");
+}
+
+TEST_F(VisaStandIn, ClearDiscardsPendingOutput) {
+  Session s(sim_->resource());
+  s.timeout(200);
+  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the reply arrive
+  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
+  const auto r = s.read(1024);
+  EXPECT_EQ(r.status, VI_ERROR_TMO);
+  EXPECT_EQ(r.bytes.size(), 0u);
+  EXPECT_EQ(s.query("*IDN?"), kIdentity);
+}
+
+TEST_F(VisaStandIn, ClearInTheMiddleOfALongBlockLeavesNothingOfIt) {
+  Session s(sim_->resource());
+  s.send("*RST");
+  s.send(":acq:mdep 4e+06");
+  s.timeout(5000);
+  s.binaryMode();
+  s.send(":WAVeform:DATA? C1");
+  EXPECT_EQ(s.read(4096).status, VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
+  s.textMode();
+  EXPECT_EQ(s.query("*IDN?"), kIdentity);
+  s.send(":acq:mdep 10000");
+}
+
+TEST_F(VisaStandIn, ReadTimesOutWithThePartOfABlockThatCame) {
+  SimProcess stalling({"--stall-after", "100"});
+  ASSERT_TRUE(stalling.started());
+  Session s(stalling.resource());
+  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0);
+  s.timeout(300);
+  s.send(":WAVeform:TRACe? C1");
+  const auto r = s.read(5000);
+  EXPECT_EQ(r.status, VI_ERROR_TMO);
+  EXPECT_EQ(r.bytes.size(), 111u);
+  EXPECT_EQ(r.bytes.substr(0, 11), "#9000001000");
+  // With END counting, the stall reads as the end of the message instead.
+  s.binaryMode();
+  s.send(":WAVeform:TRACe? C1");
+  const auto paused = s.read(5000);
+  EXPECT_EQ(paused.status, VI_SUCCESS);
+  EXPECT_EQ(paused.bytes.size(), 111u);
+}
+
+TEST_F(VisaStandIn, InstrumentThatHungUpGivesConnectionLost) {
+  SimProcess leaving;
+  ASSERT_TRUE(leaving.started());
+  Session s(leaving.resource());
+  ASSERT_EQ(s.query("*IDN?"), kIdentity);
+  EXPECT_EQ(leaving.stop(), 0); // SIGTERM is a clean stop
+  EXPECT_EQ(s.read(1024).status, VI_ERROR_CONN_LOST);
+  EXPECT_EQ(s.send("*IDN?"), VI_ERROR_CONN_LOST);
+  EXPECT_EQ(visa().close(s.vi()), VI_SUCCESS);
+}
+
+TEST_F(VisaStandIn, WriteToAnInstrumentThatHungUpFailsAtOnce) {
+  SimProcess leaving;
+  ASSERT_TRUE(leaving.started());
+  Session s(leaving.resource());
+  ASSERT_EQ(s.query("*IDN?"), kIdentity);
+  leaving.stop();
+  EXPECT_EQ(s.send("*IDN?"), VI_ERROR_CONN_LOST);
+}
+
+} // namespace

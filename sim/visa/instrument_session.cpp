@@ -1,0 +1,260 @@
+#include "instrument_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace visa_sim {
+namespace {
+
+constexpr std::size_t kInputBufferSize = std::size_t{4} << 20;
+constexpr ViStatus kErrorNsupAttrState = static_cast<ViStatus>(0xBFFF001Eu);
+constexpr ViUInt32 kClearBoundMs = 10000; // longest wait for the instrument's answer to a device clear
+
+// A raw socket carries no END indicator, so END is taken to be a pause: a read in which END
+// counts ends once at least one byte has arrived and the line then stays quiet for this long. It
+// costs that much extra at the end of every such read (a block's last read), and a sender that
+// stalls longer than this in mid-message looks as if it had ended. A read whose count is met
+// returns at once. VARNELO_SIM_VISA_QUIET_MS overrides the 10 ms for slow machines.
+int quietIntervalMs() {
+  static const int value = [] {
+    const char *text = std::getenv("VARNELO_SIM_VISA_QUIET_MS");
+    const long v = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return v > 0 && v < 60000 ? static_cast<int>(v) : 10;
+  }();
+  return value;
+}
+
+} // namespace
+
+InstrumentSession::InstrumentSession(net::Handle socket) : socket_(socket), in_(kInputBufferSize) {}
+
+InstrumentSession::~InstrumentSession() { net::closeSocket(socket_); }
+
+ViStatus InstrumentSession::setAttribute(ViAttr attr, ViAttrState value) {
+  const bool flag = value != 0;
+  switch (attr) {
+  case VI_ATTR_TERMCHAR_EN:
+    termCharEnabled_ = flag;
+    return VI_SUCCESS;
+  case VI_ATTR_TERMCHAR:
+    if (value > 0xFF) {
+      return kErrorNsupAttrState;
+    }
+    termChar_ = static_cast<unsigned char>(value);
+    return VI_SUCCESS;
+  case VI_ATTR_SEND_END_EN:
+    sendEnd_ = flag; // kept for completeness: a socket has no END to send
+    return VI_SUCCESS;
+  case VI_ATTR_SUPPRESS_END_EN:
+    suppressEnd_ = flag;
+    return VI_SUCCESS;
+  case VI_ATTR_TMO_VALUE:
+    if (value > 0xFFFFFFFFu) {
+      return kErrorNsupAttrState;
+    }
+    timeoutMs_ = static_cast<ViUInt32>(value);
+    return VI_SUCCESS;
+  default:
+    return VI_ERROR_NSUP_ATTR;
+  }
+}
+
+std::optional<InstrumentSession::Clock::time_point> InstrumentSession::deadline() const {
+  if (timeoutMs_ == VI_TMO_INFINITE) {
+    return std::nullopt;
+  }
+  return Clock::now() + std::chrono::milliseconds(timeoutMs_);
+}
+
+int InstrumentSession::msUntil(const std::optional<Clock::time_point> &deadline) {
+  if (!deadline) {
+    return -1;
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// Takes whatever the socket holds right now into the input buffer, without waiting.
+InstrumentSession::Fill InstrumentSession::fill() {
+  if (head_ == tail_) {
+    head_ = tail_ = 0;
+  } else if (tail_ == in_.size()) {
+    std::memmove(in_.data(), in_.data() + head_, tail_ - head_);
+    tail_ -= head_;
+    head_ = 0;
+  }
+  if (tail_ == in_.size()) {
+    return Fill::Got; // full: the reader will make room
+  }
+  if (net::atUrgentMark(socket_) == 1) {
+    unsigned char late = 0; // the answer to a device clear that gave up waiting for it
+    net::receiveUrgent(socket_, late);
+  }
+  const auto r = net::receiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
+  switch (r.state) {
+  case net::Io::Ok:
+    tail_ += r.count;
+    return Fill::Got;
+  case net::Io::WouldBlock:
+    return Fill::Nothing;
+  case net::Io::Closed:
+    peerClosed_ = true;
+    return Fill::Closed;
+  case net::Io::Failed:
+    break;
+  }
+  return Fill::Failed;
+}
+
+void InstrumentSession::takeBuffered(unsigned char *dst, std::size_t n) {
+  std::memcpy(dst, in_.data() + head_, n);
+  head_ += n;
+}
+
+ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &received) {
+  received = 0;
+  const auto until = deadline();
+  for (;;) {
+    if (head_ < tail_ && received < count) {
+      std::size_t n = std::min<std::size_t>(tail_ - head_, count - received);
+      if (termCharEnabled_) {
+        const void *hit = std::memchr(in_.data() + head_, termChar_, n);
+        if (hit != nullptr) {
+          n = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - (in_.data() + head_)) + 1;
+          takeBuffered(buf + received, n);
+          received += static_cast<ViUInt32>(n);
+          return VI_SUCCESS_TERM_CHAR;
+        }
+      }
+      takeBuffered(buf + received, n);
+      received += static_cast<ViUInt32>(n);
+    }
+    if (received == count) {
+      return VI_SUCCESS_MAX_CNT;
+    }
+    const bool endCounts = !suppressEnd_;
+    if (peerClosed_) {
+      // The instrument hung up: its last bytes end the message if END counts, else the read fails.
+      return endCounts && received > 0 ? VI_SUCCESS : VI_ERROR_CONN_LOST;
+    }
+    const Fill got = fill();
+    if (got == Fill::Got || got == Fill::Closed) {
+      continue;
+    }
+    if (got == Fill::Failed) {
+      return VI_ERROR_IO;
+    }
+    const bool pauseEnds = endCounts && received > 0;
+    const int left = msUntil(until);
+    int wait = left;
+    if (pauseEnds && (wait < 0 || wait > quietIntervalMs())) {
+      wait = quietIntervalMs();
+    }
+    const int w = net::waitReadable(socket_, wait);
+    if (w < 0) {
+      return VI_ERROR_IO;
+    }
+    if (w == 0) {
+      if (until && Clock::now() >= *until) {
+        return VI_ERROR_TMO;
+      }
+      if (pauseEnds) {
+        return VI_SUCCESS;
+      }
+    }
+  }
+}
+
+ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent) {
+  sent = 0;
+  // A hang-up already waiting on the socket shows only on reading; look for it first so that a
+  // write to a vanished instrument fails at once instead of vanishing into the socket.
+  if (!peerClosed_ && net::waitReadable(socket_, 0) == 1) {
+    fill();
+  }
+  if (peerClosed_) {
+    return VI_ERROR_CONN_LOST;
+  }
+  const auto until = deadline();
+  while (sent < count) {
+    const auto r = net::sendSome(socket_, buf + sent, count - sent);
+    if (r.state == net::Io::Ok) {
+      sent += static_cast<ViUInt32>(r.count);
+      continue;
+    }
+    if (r.state == net::Io::Closed) {
+      peerClosed_ = true;
+      return VI_ERROR_CONN_LOST;
+    }
+    if (r.state == net::Io::Failed) {
+      return VI_ERROR_IO;
+    }
+    const int w = net::waitWritable(socket_, msUntil(until));
+    if (w < 0) {
+      return VI_ERROR_IO;
+    }
+    if (w == 0) {
+      return VI_ERROR_TMO;
+    }
+  }
+  return VI_SUCCESS;
+}
+
+// A raw socket has no device clear of its own, and the instrument may be in the middle of a long
+// reply. So the clear is a handshake on TCP urgent data: one urgent byte asks the instrument to
+// drop its pending input and output, and it answers with an urgent byte of its own, whose mark
+// in the stream is where its old output ends. Everything before the mark is discarded, together
+// with what this session had buffered. It costs one round trip and waits on no pause; it is
+// bounded by the session timeout (at most kClearBoundMs). A peer that never answers gives
+// VI_ERROR_TMO after that bound.
+ViStatus InstrumentSession::clear() {
+  head_ = tail_ = 0;
+  if (peerClosed_) {
+    return VI_ERROR_CONN_LOST;
+  }
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs_ == VI_TMO_INFINITE
+                                                                  ? kClearBoundMs
+                                                                  : std::min<ViUInt32>(timeoutMs_, kClearBoundMs));
+  const auto left = [&until] { return msUntil(until); };
+  for (;;) {
+    const auto r = net::sendUrgent(socket_, 'C');
+    if (r.state == net::Io::Ok) {
+      break;
+    }
+    if (r.state == net::Io::Closed) {
+      peerClosed_ = true;
+      return VI_ERROR_CONN_LOST;
+    }
+    if (r.state == net::Io::Failed || net::waitWritable(socket_, left()) != 1) {
+      return r.state == net::Io::Failed ? VI_ERROR_IO : VI_ERROR_TMO;
+    }
+  }
+  for (;;) {
+    const int mark = net::atUrgentMark(socket_);
+    if (mark < 0) {
+      return VI_ERROR_IO;
+    }
+    unsigned char answer = 0;
+    // Normal reads stop at the mark, so the old output is drained up to it and no further.
+    const auto r = mark == 1 ? net::receiveUrgent(socket_, answer) : net::receiveSome(socket_, in_.data(), in_.size());
+    if (r.state == net::Io::Ok && mark == 1) {
+      return VI_SUCCESS;
+    }
+    if (r.state == net::Io::Closed) {
+      peerClosed_ = true;
+      return VI_ERROR_CONN_LOST;
+    }
+    if (r.state == net::Io::Failed) {
+      return VI_ERROR_IO;
+    }
+    if (r.state == net::Io::WouldBlock) {
+      const int w = net::waitReadable(socket_, left());
+      if (w <= 0) {
+        return w < 0 ? VI_ERROR_IO : VI_ERROR_TMO;
+      }
+    }
+  }
+}
+
+} // namespace visa_sim

@@ -1,0 +1,52 @@
+// One open instrument session: its socket, its attributes and the bytes received but not yet read.
+#ifndef VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
+#define VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
+
+#include "socket.h"
+#include "visa_types.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace visa_sim {
+
+class InstrumentSession {
+public:
+  explicit InstrumentSession(net::Handle socket);
+  ~InstrumentSession();
+  InstrumentSession(const InstrumentSession &) = delete;
+  InstrumentSession &operator=(const InstrumentSession &) = delete;
+
+  ViStatus setAttribute(ViAttr attr, ViAttrState value);
+  ViStatus read(unsigned char *buf, ViUInt32 count, ViUInt32 &received);
+  ViStatus write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent);
+  ViStatus clear();
+
+private:
+  using Clock = std::chrono::steady_clock;
+  enum class Fill { Got, Nothing, Closed, Failed };
+
+  std::optional<Clock::time_point> deadline() const;
+  static int msUntil(const std::optional<Clock::time_point> &deadline);
+  Fill fill();
+  void takeBuffered(unsigned char *dst, std::size_t n);
+
+  net::Handle socket_;
+  bool termCharEnabled_ = false;
+  unsigned char termChar_ = '\n';
+  bool sendEnd_ = true;
+  bool suppressEnd_ = false;
+  ViUInt32 timeoutMs_ = 2000;
+  bool peerClosed_ = false;
+  // Socket input is taken in large gulps so that a block read in small pieces costs one recv per
+  // gulp instead of one per piece.
+  std::vector<unsigned char> in_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+} // namespace visa_sim
+
+#endif

@@ -1,0 +1,44 @@
+// The few socket operations the stand-in VISA library needs, behind one small interface so that a
+// Winsock variant is one more source file (socket_posix.cpp is the only one built today).
+#ifndef VARNELO_SIM_VISA_SOCKET_H
+#define VARNELO_SIM_VISA_SOCKET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace visa_sim::net {
+
+using Handle = std::intptr_t;
+inline constexpr Handle kInvalid = -1;
+
+enum class ConnectError { None, Unresolved, Unreachable };
+
+// Connects to host:port (a name or an address) within timeoutMs; the socket comes back
+// non-blocking with TCP_NODELAY set.
+Handle connectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error);
+void closeSocket(Handle h);
+
+// Wait until the socket can be read (urgent data included) / written: 1 ready, 0 time is up, -1 failure.
+// timeoutMs < 0 waits without limit.
+int waitReadable(Handle h, int timeoutMs);
+int waitWritable(Handle h, int timeoutMs);
+
+// Non-blocking transfer of what the socket can take or give right now.
+enum class Io { Ok, WouldBlock, Closed, Failed };
+struct IoResult {
+  Io state;
+  std::size_t count;
+};
+IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size);
+IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size);
+
+// TCP urgent data, the device clear's signal: one byte out of band, whether the read position has
+// reached the peer's urgent mark (1 yes, 0 no, -1 failure), and taking the peer's urgent byte.
+IoResult sendUrgent(Handle h, unsigned char byte);
+int atUrgentMark(Handle h);
+IoResult receiveUrgent(Handle h, unsigned char &byte);
+
+} // namespace visa_sim::net
+
+#endif

@@ -1,0 +1,152 @@
+// POSIX sockets for the stand-in VISA library.
+#include "socket.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace visa_sim::net {
+namespace {
+
+bool setNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+int waitFor(Handle h, short events, int timeoutMs) {
+  pollfd p{static_cast<int>(h), events, 0};
+  for (;;) {
+    const int r = poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) {
+      continue; // a signal of the host's; the caller recomputes its deadline on the next round
+    }
+    if (r < 0) {
+      return -1;
+    }
+    // Hang-up and error count as "ready": the following transfer reports what happened.
+    return r == 0 ? 0 : 1;
+  }
+}
+
+// One non-blocking connect attempt to one address, bounded by deadline.
+int connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
+  const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+  if (fd < 0) {
+    return -1;
+  }
+  if (!setNonBlocking(fd)) {
+    close(fd);
+    return -1;
+  }
+  if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      close(fd);
+      return -1;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (left.count() <= 0 || waitFor(fd, POLLOUT, static_cast<int>(left.count())) != 1 ||
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+      close(fd);
+      return -1;
+    }
+  }
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+} // namespace
+
+Handle connectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo *list = nullptr;
+  const std::string service = std::to_string(port);
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
+    error = ConnectError::Unresolved;
+    return kInvalid;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int fd = -1;
+  for (const addrinfo *ai = list; ai != nullptr && fd < 0; ai = ai->ai_next) {
+    fd = connectOne(ai, deadline);
+  }
+  freeaddrinfo(list);
+  error = fd < 0 ? ConnectError::Unreachable : ConnectError::None;
+  return fd < 0 ? kInvalid : fd;
+}
+
+void closeSocket(Handle h) {
+  if (h != kInvalid) {
+    close(static_cast<int>(h));
+  }
+}
+
+int waitReadable(Handle h, int timeoutMs) { return waitFor(h, POLLIN | POLLPRI, timeoutMs); }
+int waitWritable(Handle h, int timeoutMs) { return waitFor(h, POLLOUT, timeoutMs); }
+
+namespace {
+
+IoResult receiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) {
+  for (;;) {
+    const ssize_t r = recv(static_cast<int>(h), buf, size, flags);
+    if (r > 0) {
+      return {Io::Ok, static_cast<std::size_t>(r)};
+    }
+    if (r == 0) {
+      return {Io::Closed, 0};
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return {Io::WouldBlock, 0};
+    }
+    // EINVAL: urgent data asked for before any has come.
+    if (errno == EINVAL && (flags & MSG_OOB) != 0) {
+      return {Io::WouldBlock, 0};
+    }
+    return {errno == ECONNRESET ? Io::Closed : Io::Failed, 0};
+  }
+}
+
+IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flags) {
+  for (;;) {
+    // MSG_NOSIGNAL: a peer that went away gives EPIPE here instead of killing the host process.
+    const ssize_t r = send(static_cast<int>(h), buf, size, flags | MSG_NOSIGNAL);
+    if (r >= 0) {
+      return {Io::Ok, static_cast<std::size_t>(r)};
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return {Io::WouldBlock, 0};
+    }
+    return {(errno == EPIPE || errno == ECONNRESET) ? Io::Closed : Io::Failed, 0};
+  }
+}
+
+} // namespace
+
+IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) { return receiveWith(h, buf, size, 0); }
+
+IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }
+
+IoResult sendUrgent(Handle h, unsigned char byte) { return sendWith(h, &byte, 1, MSG_OOB); }
+
+int atUrgentMark(Handle h) { return sockatmark(static_cast<int>(h)); }
+
+IoResult receiveUrgent(Handle h, unsigned char &byte) { return receiveWith(h, &byte, 1, MSG_OOB); }
+
+} // namespace visa_sim::net
