@@ -101,11 +101,14 @@ public:
     raw_.resize(count * static_cast<std::size_t>(samples_.valuesPerPoint()));
     samples_.generate(nextPoint_, count, raw_.data());
     nextPoint_ += count;
+    if (format_ == kFormatByte) { // the bulk of every capture: one copy, not a push per byte
+      const auto *bytes = reinterpret_cast<const unsigned char *>(raw_.data());
+      out.insert(out.end(), bytes, bytes + raw_.size());
+      return;
+    }
     for (const std::int8_t v : raw_) {
       const auto byte = static_cast<unsigned char>(v);
-      if (format_ == kFormatByte) {
-        out.push_back(byte);
-      } else if (format_ == kFormatWord) {
+      if (format_ == kFormatWord) {
         out.push_back(byte);
         out.push_back(v < 0 ? 0xFF : 0x00);
       } else {

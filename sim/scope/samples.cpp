@@ -8,6 +8,16 @@ namespace {
 
 constexpr std::size_t kTableSize = std::size_t{1} << 16;
 constexpr std::size_t kTableMask = kTableSize - 1;
+constexpr int kPhaseShift = 48; // the top 16 bits of a phase pick the table entry
+
+// The fraction of a period as a 64-bit binary fraction, so that phases add up modulo a period
+// exactly; rounded down, so that a sample never takes the value from across the sawtooth's jump.
+// Over 2^32 points the error stays below 2^-32 of a period, far inside one table step.
+std::uint64_t fixedPhase(double cycles) {
+  const double fraction = cycles - std::floor(cycles);
+  const double scaled = std::ldexp(fraction, 64);
+  return scaled >= 0x1p64 ? 0 : static_cast<std::uint64_t>(scaled);
+}
 
 } // namespace
 
@@ -28,26 +38,29 @@ SampleGenerator::SampleGenerator(const Settings &settings, int channel, View vie
   max_ = *hi;
   const Geometry g = geometry(settings, view);
   points_ = g.points;
-  cycle0_ = (g.horigin - c.skew) * signal.frequency;
-  cyclesPerPoint_ = g.hincrement * signal.frequency;
-  const double span = std::ceil(cyclesPerPoint_ * static_cast<double>(kTableSize));
+  const double cycle0 = (g.horigin - c.skew) * signal.frequency;
+  const double cyclesPerPoint = g.hincrement * signal.frequency;
+  phase0_ = fixedPhase(cycle0);
+  phaseStep_ = fixedPhase(cyclesPerPoint);
+  const double span = std::ceil(cyclesPerPoint * static_cast<double>(kTableSize));
   span_ = span >= static_cast<double>(kTableSize) ? kTableSize : static_cast<std::size_t>(std::max(span, 1.0));
 }
 
 std::size_t SampleGenerator::tableIndex(std::uint64_t point) const {
-  const double cycles = cycle0_ + static_cast<double>(point) * cyclesPerPoint_;
-  const double phase = cycles - std::floor(cycles);
-  // Rounded down, so that a sample never takes the value from across the sawtooth's jump.
-  return static_cast<std::size_t>(phase * static_cast<double>(kTableSize)) & kTableMask;
+  return static_cast<std::size_t>((phase0_ + point * phaseStep_) >> kPhaseShift);
 }
 
 void SampleGenerator::generate(std::uint64_t first, std::size_t count, std::int8_t *out) const {
+  const std::int8_t *table = table_.data();
+  if (!paired_) { // the bulk of a deep capture: an add and a look-up per point
+    std::uint64_t phase = phase0_ + first * phaseStep_;
+    for (std::size_t k = 0; k < count; ++k, phase += phaseStep_) {
+      out[k] = table[phase >> kPhaseShift];
+    }
+    return;
+  }
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t at = tableIndex(first + k);
-    if (!paired_) {
-      out[k] = table_[at];
-      continue;
-    }
     std::int8_t lo = min_;
     std::int8_t hi = max_;
     if (span_ < kTableSize) {

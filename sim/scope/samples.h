@@ -27,8 +27,8 @@ private:
   // The channel's signal over one period, already digitised through its scale and offset: a
   // point then costs a multiply-add and a look-up.
   std::vector<std::int8_t> table_;
-  double cycle0_;
-  double cyclesPerPoint_;
+  std::uint64_t phase0_;    // phase of point 0, in 2^-64 periods
+  std::uint64_t phaseStep_; // phase from one point to the next
   std::uint64_t points_;
   bool paired_;
   std::size_t span_; // table entries that one point interval covers (paired acquisition)
