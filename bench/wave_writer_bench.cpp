@@ -1,0 +1,223 @@
+// Writes 16 Mi samples in each waveform file layout through WaveFileWriter and through a plain
+// writer that formats every record and row with snprintf and writes it with fwrite, checks that
+// both files are identical and prints rows per second for both.
+//
+// Usage: wave_writer_bench [folder]   (default: a new folder in the system's temp directory)
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Varnelo.h"
+#include "commands/number_text.hpp"
+#include "waveform/wave_file.hpp"
+#include "waveform/wave_layout.hpp"
+
+// The plain writer cuts long records at its 100-byte line buffer on purpose, as the real one does.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
+
+namespace fs = std::filesystem;
+namespace wf = varnelo::wavefile;
+
+namespace {
+
+constexpr std::size_t kSamples = 16u * 1024 * 1024;
+constexpr std::size_t kChunk = 1024;  // as the capture reads the block
+constexpr const char *kModel = "MDL1204X-E";
+constexpr int kChannel = 1;
+
+DataHead RealisticHead(const char *acq) {
+    DataHead h{};
+    std::snprintf(h.AcqType, sizeof h.AcqType, "%s", acq);
+    std::snprintf(h.TimeBase, sizeof h.TimeBase, "%s", "1.000E-03");
+    h.SkewVal = 0.0;
+    h.TimeOrg = -8.388608e-03;
+    h.TimeIncre = 1e-09;
+    h.Vorigin = 0.0;
+    h.VoltIncre = 0.04;
+    h.ProbeRation = 10;
+    std::snprintf(h.VerScale, sizeof h.VerScale, "%s", "1.000E+00");
+    std::snprintf(h.OffsSet, sizeof h.OffsSet, "%s", "-2.500E-01");
+    std::snprintf(h.SheetDate, sizeof h.SheetDate, "%s", "2024-05-01");
+    std::snprintf(h.SheetTime, sizeof h.SheetTime, "%s", "12:34:56");
+    return h;
+}
+
+// A noisy sine, deterministic: what a channel looks like more than uniform noise does.
+std::vector<unsigned char> SamplePattern() {
+    std::vector<unsigned char> data(kSamples);
+    std::uint32_t x = 2463534242u;
+    int phase = 0;
+    for (auto &b : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        phase = (phase + 1) % 1000;
+        const int wave = phase < 500 ? phase / 5 - 50 : 50 - (phase - 500) / 5;
+        b = static_cast<unsigned char>(wave + static_cast<int>(x % 16) - 8);
+    }
+    return data;
+}
+
+bool FastWrite(const std::string &path, const DataHead &head, const std::vector<unsigned char> &data) {
+    wf::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
+    if (!writer.Create()) return false;
+    writer.WriteHeader(static_cast<std::int32_t>(data.size()));
+    for (std::size_t at = 0; at < data.size(); at += kChunk) {
+        writer.WriteChunk(data.data() + at, std::min(kChunk, data.size() - at));
+    }
+    return writer.Finish();
+}
+
+// The straightforward writer: a seek per binary record, snprintf per record and row, fwrite per
+// row or sample through the C library's own buffering.
+bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<unsigned char> &data) {
+    const wf::Kind kind = wf::KindOf(path.c_str());
+    const bool binary = kind == wf::Kind::Bin || kind == wf::Kind::Wfm;
+    const bool text = kind == wf::Kind::Csv || kind == wf::Kind::Txt;
+    const bool paired = std::strcmp(h.AcqType, "Peak") == 0 || std::strcmp(h.AcqType, "Enve") == 0;
+    const int length = static_cast<int>(data.size());
+    std::FILE *fp = std::fopen(path.c_str(), "wb");
+    if (fp == nullptr) return false;
+    char line[100];
+    std::size_t index = 0;
+    auto record = [&](const char *format, auto... args) {
+        if (binary) std::fseek(fp, wf::offs[index], SEEK_SET);
+        ++index;
+        std::memset(line, 0, sizeof line);
+        std::snprintf(line, sizeof line, format, args...);
+        std::fwrite(line, 1, std::strlen(line), fp);
+    };
+    record("Model,%s\n", kModel);
+    record("%s", "SoftwaveVersion,1.0.0\n");
+    record("%s,%s\n", h.SheetDate, h.SheetTime);
+    record("%s,%s\n", "Acquire Mode", h.AcqType);
+    record("%s,%d\n", "NumPoints", paired ? length / 2 : length);
+    record("%s,CH%d\n", "Source", kChannel);
+    record("%s,%s\n", "Horizontal Scale", h.TimeBase);
+    record("%s,%g\n", "Horizontal Delay", h.SkewVal);
+    record("%s,%g\n", "X_ORG", h.TimeOrg);
+    record("%s,%g\n", "X_INC", h.TimeIncre);
+    record("%s,%s\n", "Vertical Scale", h.VerScale);
+    record("%s,%s\n", "Vertical Offset", h.OffsSet);
+    record("%s,%g\n", "Y_ORG", h.Vorigin);
+    record("%s,%g\n", "Y_INC", h.VoltIncre);
+    record("%s,%d\n", "ProbeRatio", h.ProbeRation);
+    record("%s,%s\n", "ProbeType", "Volt");
+    std::memset(line, 0, sizeof line);
+    if (kind == wf::Kind::Csv) {
+        std::snprintf(line, sizeof line, paired ? "Time(s),Volt_L(V),Volt_H(V)\n" : "Time(s),Volt(V)\n");
+    } else if (kind == wf::Kind::Txt) {
+        std::snprintf(line, sizeof line, paired ? "Volt_L(V),Volt_H(V)\n" : "Volt(V)\n");
+    }
+    std::fwrite(line, 1, std::strlen(line), fp);
+
+    const double offset = std::atof(h.OffsSet);
+    auto volt = [&](unsigned char b) { return h.VoltIncre * static_cast<signed char>(b) + h.Vorigin + offset; };
+    if (!text) std::fseek(fp, wf::kDataOffset, SEEK_SET);
+    std::int64_t row = 0;
+    for (std::size_t at = 0; at < data.size(); at += kChunk) {
+        const unsigned char *chunk = data.data() + at;
+        const std::size_t n = std::min(kChunk, data.size() - at);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (kind == wf::Kind::Bin) {
+                const float v = static_cast<float>(volt(chunk[i]));
+                std::fwrite(&v, sizeof v, 1, fp);  // little-endian host
+                continue;
+            }
+            if (!text) {
+                std::fwrite(&chunk[i], 1, 1, fp);
+                continue;
+            }
+            if (paired && i + 1 >= n) break;
+            const double t = h.TimeIncre * static_cast<double>(row++) + h.TimeOrg;
+            if (kind == wf::Kind::Csv && paired) {
+                std::snprintf(line, sizeof line, "%g,%g,%g\n", t, volt(chunk[i]), volt(chunk[i + 1]));
+            } else if (kind == wf::Kind::Csv) {
+                std::snprintf(line, sizeof line, "%g,%g\n", t, volt(chunk[i]));
+            } else if (paired) {
+                std::snprintf(line, sizeof line, "%g,%g\n", volt(chunk[i]), volt(chunk[i + 1]));
+            } else {
+                std::snprintf(line, sizeof line, "%g\n", volt(chunk[i]));
+            }
+            std::fwrite(line, 1, std::strlen(line), fp);
+            if (paired) ++i;
+        }
+    }
+    const bool ok = std::ferror(fp) == 0;
+    return std::fclose(fp) == 0 && ok;
+}
+
+bool SameFiles(const std::string &a, const std::string &b) {
+    std::FILE *fa = std::fopen(a.c_str(), "rb");
+    std::FILE *fb = std::fopen(b.c_str(), "rb");
+    bool same = fa != nullptr && fb != nullptr;
+    static char ba[1 << 20], bb[1 << 20];
+    while (same) {
+        const std::size_t na = std::fread(ba, 1, sizeof ba, fa);
+        const std::size_t nb = std::fread(bb, 1, sizeof bb, fb);
+        same = na == nb && std::memcmp(ba, bb, na) == 0;
+        if (na == 0) break;
+    }
+    if (fa) std::fclose(fa);
+    if (fb) std::fclose(fb);
+    return same;
+}
+
+template <typename F>
+double Seconds(F &&f, bool &ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const fs::path dir = argc > 1 ? fs::path(argv[1])
+                                  : fs::temp_directory_path() /
+                                        ("varnelo_bench_" + std::to_string(std::chrono::steady_clock::now()
+                                                                               .time_since_epoch()
+                                                                               .count()));
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::vector<unsigned char> data = SamplePattern();
+
+    struct Case {
+        const char *ext;
+        const char *acq;
+    };
+    const Case cases[] = {{"bin", "Normal"}, {"wfm", "Normal"}, {"csv", "Normal"}, {"txt", "Normal"}, {"csv", "Peak"}};
+    int failures = 0;
+    std::printf("%-10s %10s %8s %14s %14s %8s %s\n", "layout", "rows", "MiB", "writer rows/s", "plain rows/s",
+                "ratio", "files");
+    for (const Case &c : cases) {
+        const DataHead head = RealisticHead(c.acq);
+        const std::string fast = (dir / (std::string("fast.") + c.ext)).string();
+        const std::string plain = (dir / (std::string("plain.") + c.ext)).string();
+        bool fastOk = false;
+        bool plainOk = false;
+        const double tFast = Seconds([&] { return FastWrite(fast, head, data); }, fastOk);
+        const double tPlain = Seconds([&] { return PlainWrite(plain, head, data); }, plainOk);
+        const bool same = fastOk && plainOk && SameFiles(fast, plain);
+        const wf::Kind kind = wf::KindOf(fast.c_str());
+        const bool rowPairs = wf::IsPairedAcquisition(head) && (kind == wf::Kind::Csv || kind == wf::Kind::Txt);
+        const double rows = static_cast<double>(rowPairs ? kSamples / 2 : kSamples);
+        const double mib = static_cast<double>(fs::file_size(fast, ec)) / (1024.0 * 1024.0);
+        std::printf("%-4s %-5s %10.0f %8.1f %14.3g %14.3g %7.2fx %s\n", c.ext, c.acq, rows, mib, rows / tFast,
+                    rows / tPlain, tPlain / tFast, same ? "identical" : "DIFFER");
+        std::fflush(stdout);
+        if (!same) ++failures;
+        fs::remove(fast, ec);
+        fs::remove(plain, ec);
+    }
+    if (argc <= 1) fs::remove_all(dir, ec);
+    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}

@@ -1,0 +1,482 @@
+#include "waveform/wave_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace wf = varnelo::wavefile;
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Chunks = std::vector<Bytes>;
+using Records = std::array<std::string, 16>;
+
+// A folder of its own for every test, below the build tree; ctest runs tests in parallel.
+fs::path TestDir() {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(VARNELO_TEST_BINARY_DIR) / "wave_file_tmp" /
+                   (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+template <std::size_t N>
+void SetText(char (&field)[N], const std::string &text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N));
+}
+
+// volt = 0.5 * raw + 1.0 + 0.25: every value below is exact in single precision too.
+DataHead BaseHead(const char *acq = "Normal") {
+    DataHead h{};
+    SetText(h.AcqType, acq);
+    SetText(h.TimeBase, "1.000us");
+    h.SkewVal = -2.5e-08;
+    h.TimeOrg = -5e-06;
+    h.TimeIncre = 1e-09;
+    h.Vorigin = 1.0;
+    h.VoltIncre = 0.5;
+    h.ProbeRation = 10;
+    SetText(h.VerScale, "1.00V");
+    SetText(h.OffsSet, "0.25V");
+    SetText(h.SheetDate, "2024-05-01");
+    SetText(h.SheetTime, "12:00:00");
+    h.PointNumber = 12345;  // never written
+    return h;
+}
+
+// Every text field filled to the end of its array, without a zero.
+DataHead FullTextFields() {
+    DataHead h = BaseHead();
+    SetText(h.AcqType, std::string(50, 'A'));
+    SetText(h.TimeBase, std::string(50, 'T'));
+    SetText(h.VerScale, std::string(50, 'S'));
+    SetText(h.OffsSet, std::string(50, 'O'));
+    SetText(h.SheetDate, std::string(128, 'D'));
+    SetText(h.SheetTime, std::string(128, 'H'));
+    return h;
+}
+
+Records BaseRecords(int points, const std::string &acq = "Normal") {
+    return {"Model,MDL1000\n",
+            "SoftwaveVersion,1.0.0\n",
+            "2024-05-01,12:00:00\n",
+            "Acquire Mode," + acq + "\n",
+            "NumPoints," + std::to_string(points) + "\n",
+            "Source,CH2\n",
+            "Horizontal Scale,1.000us\n",
+            "Horizontal Delay,-2.5e-08\n",
+            "X_ORG,-5e-06\n",
+            "X_INC,1e-09\n",
+            "Vertical Scale,1.00V\n",
+            "Vertical Offset,0.25V\n",
+            "Y_ORG,1\n",
+            "Y_INC,0.5\n",
+            "ProbeRatio,10\n",
+            "ProbeType,Volt\n"};
+}
+
+std::string Joined(const Records &records) {
+    std::string s;
+    for (const auto &r : records) s += r;
+    return s;
+}
+
+// The records at their offsets, ending with the last byte written.
+std::string Placed(const Records &records) {
+    std::string image(1024, '\0');
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        image.replace(wf::offs[i], records[i].size(), records[i]);
+        end = std::max(end, wf::offs[i] + records[i].size());
+    }
+    return image.substr(0, end);
+}
+
+std::string UpToData(std::string header) {
+    header.resize(1024, '\0');
+    return header;
+}
+
+std::string Floats(std::initializer_list<float> values) {
+    std::string s;
+    for (float v : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        for (int i = 0; i < 4; ++i) s += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    return s;
+}
+
+std::string Raw(const Chunks &chunks) {
+    std::string s;
+    for (const auto &c : chunks) s.append(c.begin(), c.end());
+    return s;
+}
+
+std::string Slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes from `offset` up to and including the first line feed, as a reader scans a record.
+std::string LineAt(const std::string &file, std::size_t offset) {
+    const std::size_t lf = file.find('\n', offset);
+    return file.substr(offset, lf == std::string::npos ? std::string::npos : lf - offset + 1);
+}
+
+int TotalLength(const Chunks &chunks) {
+    std::size_t n = 0;
+    for (const auto &c : chunks) n += c.size();
+    return static_cast<int>(n);
+}
+
+// Drives the writer as a capture does: create, header from the block length, one call a read.
+bool WriteWave(const fs::path &path, const DataHead &head, const Chunks &chunks, const char *model = "MDL1000",
+               int length = -1) {
+    const std::string name = path.string();
+    wf::WaveFileWriter writer(name.c_str(), head, model, 2);
+    if (!writer.Create()) return false;
+    writer.WriteHeader(length < 0 ? TotalLength(chunks) : length);
+    for (const auto &c : chunks) writer.WriteChunk(c.data(), c.size());
+    return writer.Finish();
+}
+
+std::string WriteAndRead(const fs::path &path, const DataHead &head, const Chunks &chunks,
+                         const char *model = "MDL1000", int length = -1) {
+    EXPECT_TRUE(WriteWave(path, head, chunks, model, length));
+    return Slurp(path);
+}
+
+// Raw 0, 2, 10 (a line feed byte) and -2: volts 1.25, 2.25, 6.25, 0.25. Two reads, so the
+// time column must go on counting across them.
+const Chunks kSamples = {{0x00, 0x02}, {0x0A, 0xFE}};
+
+}  // namespace
+
+TEST(WaveLayout, ExtensionRule) {
+    struct Case {
+        const char *name;
+        const char *extension;
+        wf::Kind kind;
+    };
+    const Case cases[] = {
+        {"wave.bin", "bin", wf::Kind::Bin},     {"wave.BIN", "BIN", wf::Kind::Other},
+        {"wave.wfm", "wfm", wf::Kind::Wfm},     {"wave.old.csv", "csv", wf::Kind::Csv},
+        {"dir/wave.txt", "txt", wf::Kind::Txt}, {"wave", "", wf::Kind::Other},
+        {"wave.", "", wf::Kind::Other},         {"run.d/wave", "d/wave", wf::Kind::Other},
+        {"wave.bin.", "", wf::Kind::Other},     {"wave.csv2", "csv2", wf::Kind::Other},
+        {"wave. bin", " bin", wf::Kind::Other}, {"", "", wf::Kind::Other},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(wf::Extension(c.name), c.extension) << c.name;
+        EXPECT_EQ(wf::KindOf(c.name), c.kind) << c.name;
+    }
+    EXPECT_EQ(wf::KindOf(nullptr), wf::Kind::Other);
+}
+
+TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Peak", true},    {"Enve", true},   {"peak", false}, {"PEAK", false},  {"Peak\n", false},
+        {"Peak ", false},  {" Peak", false}, {"Pea", false},  {"Normal", false}, {"", false},
+        {std::string(50, 'P'), false},  // unterminated: read no further than the field
+    };
+    for (const auto &[acq, paired] : cases) {
+        DataHead h{};
+        SetText(h.AcqType, acq);
+        SetText(h.TimeBase, "Peak");
+        EXPECT_EQ(wf::IsPairedAcquisition(h), paired) << '"' << acq << '"';
+    }
+}
+
+// Every layout, in normal and in peak acquisition, byte for byte.
+TEST(WaveFile, LayoutsByteExact) {
+    const fs::path dir = TestDir();
+    const std::string normalBin = UpToData(Placed(BaseRecords(4))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
+    const std::string peakBin = UpToData(Placed(BaseRecords(2, "Peak"))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
+    struct Case {
+        const char *name;
+        const char *acq;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"n.bin", "Normal", normalBin},
+        {"n.wfm", "Normal", UpToData(Placed(BaseRecords(4))) + Raw(kSamples)},
+        {"n.csv", "Normal",
+         Joined(BaseRecords(4)) + "Time(s),Volt(V)\n" +
+             "-5e-06,1.25\n-4.999e-06,2.25\n-4.998e-06,6.25\n-4.997e-06,0.25\n"},
+        {"n.txt", "Normal", Joined(BaseRecords(4)) + "Volt(V)\n1.25\n2.25\n6.25\n0.25\n"},
+        {"n.dat", "Normal", UpToData(Joined(BaseRecords(4))) + Raw(kSamples)},
+        // Peak: the binary layouts keep one value per byte, low and high alternating.
+        {"p.bin", "Peak", peakBin},
+        {"p.wfm", "Peak", UpToData(Placed(BaseRecords(2, "Peak"))) + Raw(kSamples)},
+        {"p.csv", "Peak",
+         Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
+             "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n"},
+        {"p.txt", "Peak", Joined(BaseRecords(2, "Peak")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
+        {"e.txt", "Enve", Joined(BaseRecords(2, "Enve")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
+        {"p.dat", "Peak", UpToData(Joined(BaseRecords(2, "Peak"))) + Raw(kSamples)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(WriteAndRead(dir / c.name, BaseHead(c.acq), kSamples), c.expected) << c.name;
+    }
+}
+
+TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
+    const fs::path dir = TestDir();
+    fs::create_directories(dir / "run.d");
+    const Chunks one = {{0x02}};
+    const std::string records = Joined(BaseRecords(1));
+    const std::string asBin = UpToData(Placed(BaseRecords(1))) + Floats({2.25f});
+    const std::string asOther = UpToData(records) + "\x02";
+    const std::string asCsv = records + "Time(s),Volt(V)\n-5e-06,2.25\n";
+    const std::pair<const char *, const std::string *> cases[] = {
+        {"wave.bin", &asBin},   {"wave.BIN", &asOther}, {"wave.old.csv", &asCsv},
+        {"wave", &asOther},     {"wave.", &asOther},    {"run.d/wave", &asOther},
+    };
+    for (const auto &[name, expected] : cases) {
+        EXPECT_EQ(WriteAndRead(dir / name, BaseHead(), one), *expected) << name;
+    }
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"run.d", "wave", "wave.", "wave.BIN", "wave.bin", "wave.old.csv"}));
+}
+
+TEST(WaveFile, RawSamplesAreSignedAndTheOffsetTextIsParsedLikeAtof) {
+    const fs::path dir = TestDir();
+    const Chunks extremes = {{0x80, 0x7F, 0xFF, 0xFE}};  // -128, 127, -1, -2
+    EXPECT_EQ(WriteAndRead(dir / "v.bin", BaseHead(), extremes),
+              UpToData(Placed(BaseRecords(4))) + Floats({-62.75f, 64.75f, 0.75f, 0.25f}));
+    const std::string txt = WriteAndRead(dir / "v.txt", BaseHead(), extremes);
+    EXPECT_EQ(txt.substr(txt.find("Volt(V)\n")), "Volt(V)\n-62.75\n64.75\n0.75\n0.25\n");
+
+    DataHead letter = BaseHead();
+    SetText(letter.OffsSet, "V0.25");  // no leading number: adds nothing
+    const std::string noOffset = WriteAndRead(dir / "o.txt", letter, {{0xFE}});
+    EXPECT_EQ(noOffset.substr(noOffset.find("Volt(V)\n")), "Volt(V)\n0\n");
+}
+
+TEST(WaveFile, PointCountComesFromTheBlockLength) {
+    const fs::path dir = TestDir();
+    struct Case {
+        const char *acq;
+        int length;
+        const char *record;
+    };
+    const Case cases[] = {
+        {"Enve", 1001, "NumPoints,500\n"}, {"Peak", 1000, "NumPoints,500\n"},   {"Peak", 0, "NumPoints,0\n"},
+        {"Normal", 1001, "NumPoints,1001\n"}, {"Peak\n", 1001, "NumPoints,1001\n"}, {"peak", 7, "NumPoints,7\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string bin = WriteAndRead(dir / "c.bin", BaseHead(c.acq), {}, "MDL1000", c.length);
+        EXPECT_EQ(LineAt(bin, 160), c.record) << c.acq << " " << c.length;
+    }
+}
+
+// An AcqType as the header read-back returns it, with its line feed: normal acquisition, and the
+// record carries the extra line feed, an empty line in the text layouts.
+TEST(WaveFile, AcqTypeWithLineFeedIsNormalAcquisition) {
+    const fs::path dir = TestDir();
+    const std::string csv = WriteAndRead(dir / "lf.csv", BaseHead("Peak\n"), kSamples);
+    EXPECT_EQ(csv, Joined(BaseRecords(4, "Peak\n")) + "Time(s),Volt(V)\n" +
+                       "-5e-06,1.25\n-4.999e-06,2.25\n-4.998e-06,6.25\n-4.997e-06,0.25\n");
+    EXPECT_NE(csv.find("Acquire Mode,Peak\n\nNumPoints,4\n"), std::string::npos);
+}
+
+TEST(WaveFile, WithoutDataBytes) {
+    const fs::path dir = TestDir();
+    const std::pair<const char *, std::string> cases[] = {
+        {"z.bin", Placed(BaseRecords(0))},  // ends with record 15
+        {"z.wfm", Placed(BaseRecords(0))},
+        {"z.csv", Joined(BaseRecords(0)) + "Time(s),Volt(V)\n"},
+        {"z.txt", Joined(BaseRecords(0)) + "Volt(V)\n"},
+        {"z.dat", Joined(BaseRecords(0))},
+    };
+    for (const auto &[name, expected] : cases) {
+        EXPECT_EQ(WriteAndRead(dir / name, BaseHead(), {{}}), expected) << name;
+    }
+    EXPECT_EQ(fs::file_size(dir / "z.bin"), 656u + std::strlen("ProbeType,Volt\n"));
+}
+
+// Peak acquisition pairs bytes within one read; a read of odd length leaves its last byte
+// unpaired, and it gets no row, so the rows agree with the recorded point count.
+TEST(WaveFile, UnpairedLastByteOfAReadGetsNoRow) {
+    const fs::path dir = TestDir();
+    const Chunks odd = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
+    EXPECT_EQ(WriteAndRead(dir / "u.csv", BaseHead("Peak"), odd),
+              Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
+                  "-5e-06,1.25,2.25\n-4.999e-06,0.25,1.25\n");
+    EXPECT_EQ(WriteAndRead(dir / "u.txt", BaseHead("Enve"), {{0x02, 0x0A, 0xFE}}),
+              Joined(BaseRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
+    // The binary layouts keep every byte.
+    EXPECT_EQ(WriteAndRead(dir / "u.bin", BaseHead("Peak"), odd).size(), 1024u + 4 * 5);
+}
+
+// In the binary layouts a record longer than its room runs into the next slots; later records
+// overwrite what they cover, and what lies beyond them stays.
+TEST(WaveFile, LongRecordsSpillIntoTheNextSlots) {
+    const fs::path dir = TestDir();
+    const std::string model40(40, 'M');
+    const std::string bin40 = WriteAndRead(dir / "m40.bin", BaseHead(), {}, model40.c_str());
+    EXPECT_EQ(LineAt(bin40, 0), "Model," + model40.substr(0, 26) + "SoftwaveVersion,1.0.0\n");
+    EXPECT_EQ(bin40.substr(54, 10), std::string(10, '\0'));
+    EXPECT_EQ(LineAt(bin40, 64), "2024-05-01,12:00:00\n");
+
+    std::string model60;
+    for (int i = 0; i < 60; ++i) model60 += static_cast<char>('A' + i % 26);
+    const std::string bin60 = WriteAndRead(dir / "m60.bin", BaseHead(), {}, model60.c_str());
+    EXPECT_EQ(LineAt(bin60, 0), "Model," + model60.substr(0, 26) + "SoftwaveVersion,1.0.0\n");
+    EXPECT_EQ(bin60.substr(54, 10), model60.substr(48, 10));  // between records 1 and 2
+    EXPECT_EQ(LineAt(bin60, 64), "2024-05-01,12:00:00\n");
+
+    DataHead probe = BaseHead();
+    probe.ProbeRation = 10000;  // 17 bytes in a room of 16: its line feed falls where record 15 starts
+    const std::string bin = WriteAndRead(dir / "p.bin", probe, {});
+    EXPECT_EQ(LineAt(bin, 640), "ProbeRatio,10000ProbeType,Volt\n");
+    EXPECT_EQ(LineAt(bin, 656), "ProbeType,Volt\n");
+    // The text layouts are unaffected.
+    const std::string csv = WriteAndRead(dir / "p.csv", probe, {});
+    EXPECT_NE(csv.find("\nProbeRatio,10000\nProbeType,Volt\n"), std::string::npos);
+}
+
+// A record is cut to 99 characters, and a cut record has no line feed.
+TEST(WaveFile, RecordsAreCutAt99Characters) {
+    const fs::path dir = TestDir();
+    const std::string model(100, 'm');
+    const std::string csv = WriteAndRead(dir / "cut.csv", BaseHead(), {}, model.c_str());
+    EXPECT_EQ(csv.substr(0, 99 + 22), "Model," + model.substr(0, 93) + "SoftwaveVersion,1.0.0\n");
+
+    DataHead stamp = BaseHead();
+    SetText(stamp.SheetDate, std::string(60, 'd'));
+    SetText(stamp.SheetTime, std::string(60, 't'));
+    const std::string bin = WriteAndRead(dir / "cut.bin", stamp, {});
+    // Record 2 at 64: 99 bytes, no line feed; record 3 at 128 covers its last 35.
+    EXPECT_EQ(bin.substr(64, 64), std::string(60, 'd') + "," + std::string(3, 't'));
+    EXPECT_EQ(LineAt(bin, 128), "Acquire Mode,Normal\n");
+}
+
+// Text fields that fill their arrays without a zero are used as far as the array goes.
+TEST(WaveFile, UnterminatedTextFieldsStayInTheirArrays) {
+    const fs::path dir = TestDir();
+    DataHead h = FullTextFields();
+    SetText(h.SheetDate, "2024-05-01");
+    h.PointNumber = 0x41414141;
+    const std::string csv = WriteAndRead(dir / "f.csv", h, {});
+    EXPECT_NE(csv.find("HAcquire Mode," + std::string(50, 'A') + "\nNumPoints,0\n"), std::string::npos);
+    EXPECT_NE(csv.find("\nHorizontal Scale," + std::string(50, 'T') + "\nHorizontal Delay,"), std::string::npos);
+    EXPECT_NE(csv.find("\nVertical Scale," + std::string(50, 'S') + "\nVertical Offset,"), std::string::npos);
+    EXPECT_NE(csv.find("\nVertical Offset," + std::string(50, 'O') + "\nY_ORG,"), std::string::npos);
+    // Record 2 reaches the 99-character cut: no line feed before record 3.
+    EXPECT_NE(csv.find("\n2024-05-01," + std::string(88, 'H') + "Acquire Mode,"), std::string::npos);
+}
+
+// The longest records that the fields allow, back to back, still end before the data region.
+TEST(WaveFile, OtherLayoutWithTheLongestRecords) {
+    const fs::path dir = TestDir();
+    DataHead h = FullTextFields();
+    h.SkewVal = -1.234567e-300;
+    h.TimeOrg = -1.234567e-300;
+    h.TimeIncre = -1.234567e-300;
+    h.Vorigin = -1.234567e-300;
+    h.VoltIncre = -1.234567e-300;
+    h.ProbeRation = -2147483647 - 1;
+    const std::string model(200, 'm');
+    const std::string name = (dir / "long.dat").string();
+    wf::WaveFileWriter writer(name.c_str(), h, model.c_str(), -2147483647 - 1);
+    ASSERT_TRUE(writer.Create());
+    writer.WriteHeader(-2147483647 - 1);
+    writer.WriteChunk(kSamples[0].data(), kSamples[0].size());
+    ASSERT_TRUE(writer.Finish());
+    const std::string file = Slurp(dir / "long.dat");
+    ASSERT_EQ(file.size(), 1026u);
+    const std::size_t end = file.rfind("ProbeType,Volt\n") + 15;
+    EXPECT_EQ(end, 677u);
+    EXPECT_EQ(file.substr(end, 1024 - end), std::string(1024 - end, '\0'));
+    EXPECT_EQ(file.substr(1024), "\x00\x02"s);
+}
+
+// More data than the output buffer holds, in reads of 1024 bytes as a capture makes them.
+TEST(WaveFile, LongTransferKeepsEveryRowAndTime) {
+    const fs::path dir = TestDir();
+    const std::size_t reads = 300;
+    Chunks chunks(reads, Bytes(1024));
+    std::uint32_t x = 12345;
+    for (auto &c : chunks)
+        for (auto &b : c) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::size_t samples = reads * 1024;
+    const unsigned char lastByte = chunks.back().back();
+
+    const std::string bin = WriteAndRead(dir / "l.bin", BaseHead(), chunks);
+    ASSERT_EQ(bin.size(), 1024 + 4 * samples);
+    const float lastVolt = static_cast<float>(0.5 * static_cast<signed char>(lastByte) + 1.25);
+    EXPECT_EQ(bin.substr(bin.size() - 4), Floats({lastVolt}));
+
+    const std::string csv = WriteAndRead(dir / "l.csv", BaseHead(), chunks);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), 16 + 1 + samples);
+    char row[100];
+    std::snprintf(row, sizeof row, "%g,%g\n", 1e-09 * static_cast<double>(samples - 1) + -5e-06,
+                  0.5 * static_cast<signed char>(lastByte) + 1.25);
+    EXPECT_EQ(csv.substr(csv.size() - std::strlen(row)), row);
+
+    const std::string txt = WriteAndRead(dir / "l.txt", BaseHead("Peak"), chunks);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(txt.begin(), txt.end(), '\n')), 16 + 1 + samples / 2);
+}
+
+TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
+    const fs::path dir = TestDir();
+    const fs::path path = dir / "t.wfm";
+    {
+        std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
+    }
+    {
+        const std::string name = path.string();
+        const DataHead head = BaseHead();
+        wf::WaveFileWriter writer(name.c_str(), head, "MDL1000", 2);
+        ASSERT_TRUE(writer.Create());
+        writer.WriteHeader(4);
+        for (const auto &c : kSamples) writer.WriteChunk(c.data(), c.size());
+    }  // no Finish(): the destructor writes what is pending and closes
+    EXPECT_EQ(Slurp(path), UpToData(Placed(BaseRecords(4))) + Raw(kSamples));
+}
+
+TEST(WaveFile, FileThatCannotBeCreated) {
+    const fs::path path = TestDir() / "missing" / "wave.csv";
+    const std::string name = path.string();
+    const DataHead head = BaseHead();
+    wf::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
+    EXPECT_FALSE(writer.Create());
+    writer.WriteHeader(4);  // harmless without a file
+    writer.WriteChunk(kSamples[0].data(), kSamples[0].size());
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(WaveFile, WriteFailureIsReported) {
+    if (std::FILE *probe = std::fopen("/dev/full", "wb")) {
+        std::fclose(probe);
+    } else {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    // "/dev/full" has no extension: the raw layout; enough reads that a block write fails midway.
+    const DataHead head = BaseHead();
+    wf::WaveFileWriter writer("/dev/full", head, "MDL1000", 1);
+    ASSERT_TRUE(writer.Create());
+    writer.WriteHeader(200 * 1024);
+    const Bytes chunk(1024, 0x11);
+    for (int i = 0; i < 200; ++i) writer.WriteChunk(chunk.data(), chunk.size());
+    EXPECT_FALSE(writer.Finish());
+}
