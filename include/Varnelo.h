@@ -39,6 +39,13 @@ int ReadBuf(unsigned long instrumentHandle, char *buf, unsigned long *byteLength
 int IDN(unsigned long instrumentHandle, char *idn);
 int Your_Functions_Here(int x);
 
+/* Waveform file conversion. BinSwitchToCsvFun writes a .bin waveform file as comma-separated text:
+ * 0, or -1 after a message box when a file cannot be opened or the text cannot be written.
+ * GetDataHead reads six header values of a .bin, .wfm, .csv or .txt waveform file into *headStruct:
+ * 0, or -1 with the record untouched for another file type or a file that cannot be opened. */
+int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
+int GetDataHead(const char *filename, struct dataHead *headStruct);
+
 #ifdef __cplusplus
 }
 #endif
