@@ -32,7 +32,7 @@ int Fail() {
 
 constexpr std::size_t kSampleBytes = 4;
 // Input is read in blocks of whole sample pairs.
-constexpr std::size_t kInBlock = 64 * 1024;
+constexpr std::size_t kInBlock = 16 * 1024;
 static_assert(kInBlock % (2 * kSampleBytes) == 0);
 
 // Reads up to n bytes, fewer only at the end of the file (or on a read error).

@@ -10,7 +10,7 @@ namespace varnelo::fileconv {
 
 class BlockOutput {
    public:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = 16 * 1024;
     // Room behind a block for one more row, so a row is never split by the fullness check.
     static constexpr std::size_t kSlack = 128;
 
