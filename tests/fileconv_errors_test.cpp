@@ -27,6 +27,7 @@ TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
     const std::string missing = Path("missing.bin");
     const std::string target = Path("out.csv");
     const std::string noDir = Path("no/such/dir/out.csv");
+    const std::string folder = dir.string();
     struct Case {
         const char *name;
         const char *from;
@@ -37,7 +38,7 @@ TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
         {"null_source", nullptr, target.c_str(), false},
         {"impossible_target", source.c_str(), noDir.c_str(), false},
         {"null_target", source.c_str(), nullptr, false},
-        {"target_is_a_folder", source.c_str(), dir.c_str(), true},
+        {"target_is_a_folder", source.c_str(), folder.c_str(), true},
         // Created, but every write fails.
         {"full_device", source.c_str(), "/dev/full", true},
     };
@@ -58,7 +59,7 @@ TEST_F(FileErrors, ExistingTargetIsReplaced) {
     const std::string target = Path("out.csv");
     WriteFile(target, std::string(100000, 'x'));
     ASSERT_EQ(BinSwitchToCsvFun(source.c_str(), target.c_str()), 0);
-    const std::string text = ReadFile(target);
+    const std::string text = ReadConverted(target);
     EXPECT_EQ(text.rfind("Model,MDL1000\n", 0), 0u);
     EXPECT_EQ(text.find('x'), std::string::npos);
     EXPECT_TRUE(boxes().empty());

@@ -92,7 +92,7 @@ TEST_F(ConversionEdges, HandMadeHeaders) {
         WriteFile(bin, BinaryHeader(r) + SampleBytes(kSamples));
         ASSERT_EQ(BinSwitchToCsvFun(bin.c_str(), csv.c_str()), 0);
         const std::string lines = c.lines.empty() ? RecordLines(r) : c.lines;
-        EXPECT_EQ(ReadFile(csv), ExpectedCsv(lines, c.paired, c.origin, c.increment, kSamples, c.rows));
+        EXPECT_EQ(ReadConverted(csv), ExpectedCsv(lines, c.paired, c.origin, c.increment, kSamples, c.rows));
     }
     EXPECT_TRUE(boxes().empty());
 }
@@ -125,7 +125,7 @@ TEST_F(ConversionEdges, ShortSources) {
         const std::string csv = Path(std::string(c.name) + ".csv");
         WriteFile(bin, c.bytes);
         ASSERT_EQ(BinSwitchToCsvFun(bin.c_str(), csv.c_str()), 0);
-        EXPECT_EQ(ReadFile(csv), ExpectedCsv(c.lines, c.paired, -1e-6, 2e-9, kSamples, c.rows));
+        EXPECT_EQ(ReadConverted(csv), ExpectedCsv(c.lines, c.paired, -1e-6, 2e-9, kSamples, c.rows));
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(ConversionEdges, TruncatedCaptureGivesTheSamplesItHolds) {
         const std::vector<float> samples = StoredSamples(ReadFile(bin));
         ASSERT_EQ(samples.size(), 301u);
         const DataHead head = SampleHead(acq);
-        EXPECT_EQ(ReadFile(csv), ExpectedCsv(RecordLines(SampleRecords(head, paired ? 500 : 1000)), paired,
+        EXPECT_EQ(ReadConverted(csv), ExpectedCsv(RecordLines(SampleRecords(head, paired ? 500 : 1000)), paired,
                                              -1.23457e-06, 2.5e-9, samples, paired ? 150 : 301));
     }
 }

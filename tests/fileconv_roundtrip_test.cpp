@@ -91,7 +91,7 @@ TEST_P(RoundTrip, BinConvertsToRecordLinesTitleAndRows) {
     ASSERT_EQ(samples.size(), c.length);
     const std::string lines = RecordLines(SampleRecords(head, c.points));
     // Times from the records' six-digit values; a peak row advances by two increments.
-    EXPECT_EQ(ReadFile(csv), ExpectedCsv(lines, c.pairedRows, -1.23457e-06, 2.5e-9, samples, c.rows));
+    EXPECT_EQ(ReadConverted(csv), ExpectedCsv(lines, c.pairedRows, -1.23457e-06, 2.5e-9, samples, c.rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, RoundTrip, ::testing::ValuesIn(kCaptures),
@@ -119,7 +119,7 @@ TEST_F(WaveFileTest, ReadBackHeadRecordsPlainAcquisition) {
     ASSERT_EQ(BinSwitchToCsvFun(second.c_str(), out.c_str()), 0);
     const std::string lines = RecordLines(SampleRecords(back, 8));
     EXPECT_NE(lines.find("Acquire Mode,Peak\nNumPoints,8\n"), std::string::npos) << lines;
-    EXPECT_EQ(ReadFile(out), ExpectedCsv(lines, true, -1.23457e-06, 2.5e-9, StoredSamples(ReadFile(second)), 4));
+    EXPECT_EQ(ReadConverted(out), ExpectedCsv(lines, true, -1.23457e-06, 2.5e-9, StoredSamples(ReadFile(second)), 4));
 }
 
 }  // namespace

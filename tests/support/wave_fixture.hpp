@@ -29,6 +29,22 @@ inline std::string ReadFile(const fs::path &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The converter's CSV, which it writes as a text stream: on Windows every line ends in CR LF there,
+// and that is checked before the text is compared with its LF form.
+inline std::string ReadConverted(const fs::path &path) {
+    std::string text = ReadFile(path);
+#ifdef _WIN32
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ADD_FAILURE() << "a line feed without CR at " << i;
+        lf += text[i];
+    }
+    text = lf;
+#endif
+    return text;
+}
+
 inline void WriteFile(const fs::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
