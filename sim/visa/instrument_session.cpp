@@ -254,6 +254,10 @@ ViStatus InstrumentSession::clear() {
         return w < 0 ? VI_ERROR_IO : VI_ERROR_TMO;
       }
     }
+    // Bounded also when the socket keeps reporting readiness or old output keeps coming.
+    if (left() == 0) {
+      return VI_ERROR_TMO;
+    }
   }
 }
 
