@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Varnelo.h"
+#include "bench_support.hpp"
 #include "commands/number_text.hpp"
 #include "waveform/wave_file.hpp"
 #include "waveform/wave_layout.hpp"
@@ -28,43 +29,10 @@ namespace wf = varnelo::wavefile;
 
 namespace {
 
-constexpr std::size_t kSamples = 16u * 1024 * 1024;
-constexpr std::size_t kChunk = 1024;  // as the capture reads the block
+using varnelo::bench::kChunk;
+using varnelo::bench::kSamples;
 constexpr const char *kModel = "MDL1204X-E";
 constexpr int kChannel = 1;
-
-DataHead RealisticHead(const char *acq) {
-    DataHead h{};
-    std::snprintf(h.AcqType, sizeof h.AcqType, "%s", acq);
-    std::snprintf(h.TimeBase, sizeof h.TimeBase, "%s", "1.000E-03");
-    h.SkewVal = 0.0;
-    h.TimeOrg = -8.388608e-03;
-    h.TimeIncre = 1e-09;
-    h.Vorigin = 0.0;
-    h.VoltIncre = 0.04;
-    h.ProbeRation = 10;
-    std::snprintf(h.VerScale, sizeof h.VerScale, "%s", "1.000E+00");
-    std::snprintf(h.OffsSet, sizeof h.OffsSet, "%s", "-2.500E-01");
-    std::snprintf(h.SheetDate, sizeof h.SheetDate, "%s", "2024-05-01");
-    std::snprintf(h.SheetTime, sizeof h.SheetTime, "%s", "12:34:56");
-    return h;
-}
-
-// A noisy sine, deterministic: what a channel looks like more than uniform noise does.
-std::vector<unsigned char> SamplePattern() {
-    std::vector<unsigned char> data(kSamples);
-    std::uint32_t x = 2463534242u;
-    int phase = 0;
-    for (auto &b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        phase = (phase + 1) % 1000;
-        const int wave = phase < 500 ? phase / 5 - 50 : 50 - (phase - 500) / 5;
-        b = static_cast<unsigned char>(wave + static_cast<int>(x % 16) - 8);
-    }
-    return data;
-}
 
 bool FastWrite(const std::string &path, const DataHead &head, const std::vector<unsigned char> &data) {
     wf::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
@@ -155,39 +123,12 @@ bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<un
     return std::fclose(fp) == 0 && ok;
 }
 
-bool SameFiles(const std::string &a, const std::string &b) {
-    std::FILE *fa = std::fopen(a.c_str(), "rb");
-    std::FILE *fb = std::fopen(b.c_str(), "rb");
-    bool same = fa != nullptr && fb != nullptr;
-    static char ba[1 << 20], bb[1 << 20];
-    while (same) {
-        const std::size_t na = std::fread(ba, 1, sizeof ba, fa);
-        const std::size_t nb = std::fread(bb, 1, sizeof bb, fb);
-        same = na == nb && std::memcmp(ba, bb, na) == 0;
-        if (na == 0) break;
-    }
-    if (fa) std::fclose(fa);
-    if (fb) std::fclose(fb);
-    return same;
-}
-
-template <typename F>
-double Seconds(F &&f, bool &ok) {
-    const auto start = std::chrono::steady_clock::now();
-    ok = f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    const fs::path dir = argc > 1 ? fs::path(argv[1])
-                                  : fs::temp_directory_path() /
-                                        ("varnelo_bench_" + std::to_string(std::chrono::steady_clock::now()
-                                                                               .time_since_epoch()
-                                                                               .count()));
+    using namespace varnelo::bench;
+    const fs::path dir = WorkFolder(argc, argv);
     std::error_code ec;
-    fs::create_directories(dir, ec);
     const std::vector<unsigned char> data = SamplePattern();
 
     struct Case {

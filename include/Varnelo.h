@@ -114,6 +114,13 @@ int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *file
                                 char *modelType, struct dataHead *headStruct);
 int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
 
+/* Waveform file conversion. BinSwitchToCsvFun writes a .bin waveform file as comma-separated text:
+ * 0, or -1 after a message box when a file cannot be opened or the text cannot be written.
+ * GetDataHead reads six header values of a .bin, .wfm, .csv or .txt waveform file into *headStruct:
+ * 0, or -1 with the record untouched for another file type or a file that cannot be opened. */
+int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
+int GetDataHead(const char *filename, struct dataHead *headStruct);
+
 #ifdef __cplusplus
 }
 #endif

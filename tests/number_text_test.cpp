@@ -83,6 +83,18 @@ TEST(Parse, LikeAtofAndAtoi) {
     }
 }
 
+TEST(Parse, OutOfRangeLikeStrtod) {
+    const std::string tinyByPosition = "0." + std::string(330, '0') + "1";
+    const std::string hugeByPosition = "1" + std::string(400, '0') + "e-10";
+    const std::string hugeMantissaTinyExponent = "1" + std::string(400, '0') + "e-800";
+    EXPECT_EQ(nt::ParseDouble(tinyByPosition.c_str(), 1024), 0.0);
+    EXPECT_EQ(nt::ParseDouble(hugeByPosition.c_str(), 1024), HUGE_VAL);
+    EXPECT_EQ(nt::ParseDouble(hugeMantissaTinyExponent.c_str(), 1024), 0.0);
+    EXPECT_EQ(nt::ParseDouble("-1e400", 1024), -HUGE_VAL);
+    for (const std::string &t : {tinyByPosition, hugeByPosition, hugeMantissaTinyExponent})
+        EXPECT_EQ(nt::ParseDouble(t.c_str(), 1024), std::atof(t.c_str())) << t.size();
+}
+
 TEST(Parse, NeverReadsPastTheBuffer) {
     char full[4] = {'1', '2', '3', '4'};  // no zero byte
     EXPECT_EQ(nt::ParseInt(full, sizeof full), 1234);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows console program under wine for the build and for ctest:
 #   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+#   wine-run.sh PREFIX        (only makes the prefix, for a caller that puts files into it first)
 # Headless (no display), quiet, in PREFIX, which is made on first use under a lock so that
 # parallel tests do not race to create it. Console line ends come back as "\n" so that the
 # output parses as on Linux (gtest_discover_tests reads --gtest_list_tests); the program's own
@@ -27,4 +28,5 @@ if [[ ! -f $ready ]]; then
   ) 9>"$prefix.lock" || { echo "wine-run: could not create the wine prefix $prefix" >&2; exit 125; }
 fi
 
+[[ $# -eq 0 ]] && exit 0
 "$wine" "$@" | sed -u 's/\r$//'

@@ -10,11 +10,6 @@ namespace {
 constexpr std::size_t kInputBufferSize = std::size_t{4} << 20;
 constexpr ViStatus kErrorNsupAttrState = static_cast<ViStatus>(0xBFFF001Eu);
 constexpr ViUInt32 kClearBoundMs = 10000; // longest wait for the instrument's answer to a device clear
-// An answer that has not come by then is asked for again. Linux sometimes keeps an urgent byte that
-// follows a large transfer from the reader's poll (it stays queued, neither urgent nor readable)
-// until more urgent data arrives; one clear then cost its whole bound. A repeated request is
-// harmless: the instrument has nothing left to drop, and only its last answer marks the stream.
-constexpr int kClearRepeatMs = 200;
 
 // A raw socket carries no END indicator, so END is taken to be a pause: a read in which END
 // counts ends once at least one byte has arrived and the line then stays quiet for this long. It
@@ -210,9 +205,9 @@ ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUI
 // reply. So the clear is a handshake on TCP urgent data: one urgent byte asks the instrument to
 // drop its pending input and output, and it answers with an urgent byte of its own, whose mark
 // in the stream is where its old output ends. Everything before the mark is discarded, together
-// with what this session had buffered. It costs one round trip and waits on no pause (the request
-// is repeated every kClearRepeatMs while no answer shows); it is bounded by the session timeout
-// (at most kClearBoundMs). A peer that never answers gives VI_ERROR_TMO after that bound.
+// with what this session had buffered. It costs one round trip and waits on no pause; it is
+// bounded by the session timeout (at most kClearBoundMs). A peer that never answers gives
+// VI_ERROR_TMO after that bound.
 ViStatus InstrumentSession::clear() {
   head_ = tail_ = 0;
   if (peerClosed_) {
@@ -254,17 +249,14 @@ ViStatus InstrumentSession::clear() {
       return VI_ERROR_IO;
     }
     if (r.state == net::Io::WouldBlock) {
-      const int w = net::waitReadable(socket_, std::min(left(), kClearRepeatMs));
-      if (w < 0) {
-        return VI_ERROR_IO;
+      const int w = net::waitReadable(socket_, left());
+      if (w <= 0) {
+        return w < 0 ? VI_ERROR_IO : VI_ERROR_TMO;
       }
-      if (w == 0 && left() == 0) {
-        return VI_ERROR_TMO;
-      }
-      if (w == 0 && net::sendUrgent(socket_, 'C').state == net::Io::Closed) {
-        peerClosed_ = true;
-        return VI_ERROR_CONN_LOST;
-      }
+    }
+    // Bounded also when the socket keeps reporting readiness or old output keeps coming.
+    if (left() == 0) {
+      return VI_ERROR_TMO;
     }
   }
 }

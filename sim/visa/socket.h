@@ -1,5 +1,5 @@
-// The few socket operations the stand-in VISA library needs, behind one small interface so that a
-// Winsock variant is one more source file (socket_posix.cpp is the only one built today).
+// The few socket operations the stand-in VISA library needs, behind one small interface:
+// socket_posix.cpp on Linux, socket_win32.cpp (Winsock) on Windows.
 #ifndef VARNELO_SIM_VISA_SOCKET_H
 #define VARNELO_SIM_VISA_SOCKET_H
 
@@ -24,7 +24,10 @@ void closeSocket(Handle h);
 int waitReadable(Handle h, int timeoutMs);
 int waitWritable(Handle h, int timeoutMs);
 
-// Non-blocking transfer of what the socket can take or give right now.
+// Non-blocking transfer of what the socket can take or give right now. receiveSome never moves
+// the read position past the peer's urgent mark: a normal read that passes it drops the urgent
+// byte, also one that starts just as the urgent byte arrives at the read position. So it takes
+// only what a peek has shown, and a peek stops at the mark once it holds a byte.
 enum class Io { Ok, WouldBlock, Closed, Failed };
 struct IoResult {
   Io state;
@@ -35,6 +38,7 @@ IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size);
 
 // TCP urgent data, the device clear's signal: one byte out of band, whether the read position has
 // reached the peer's urgent mark (1 yes, 0 no, -1 failure), and taking the peer's urgent byte.
+// Winsock cannot locate the mark; socket_win32.cpp says what it takes the mark to be.
 IoResult sendUrgent(Handle h, unsigned char byte);
 int atUrgentMark(Handle h);
 IoResult receiveUrgent(Handle h, unsigned char &byte);

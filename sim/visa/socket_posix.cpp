@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "socket_connect.h"
+
 namespace visa_sim::net {
 namespace {
 
@@ -35,19 +37,19 @@ int waitFor(Handle h, short events, int timeoutMs) {
 }
 
 // One non-blocking connect attempt to one address, bounded by deadline.
-int connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
+Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
   const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
   if (fd < 0) {
-    return -1;
+    return kInvalid;
   }
   if (!setNonBlocking(fd)) {
     close(fd);
-    return -1;
+    return kInvalid;
   }
   if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
       close(fd);
-      return -1;
+      return kInvalid;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     int soError = 0;
@@ -55,7 +57,7 @@ int connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadlin
     if (left.count() <= 0 || waitFor(fd, POLLOUT, static_cast<int>(left.count())) != 1 ||
         getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
       close(fd);
-      return -1;
+      return kInvalid;
     }
   }
   const int one = 1;
@@ -66,24 +68,7 @@ int connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadlin
 } // namespace
 
 Handle connectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo *list = nullptr;
-  const std::string service = std::to_string(port);
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
-    error = ConnectError::Unresolved;
-    return kInvalid;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  int fd = -1;
-  for (const addrinfo *ai = list; ai != nullptr && fd < 0; ai = ai->ai_next) {
-    fd = connectOne(ai, deadline);
-  }
-  freeaddrinfo(list);
-  error = fd < 0 ? ConnectError::Unreachable : ConnectError::None;
-  return fd < 0 ? kInvalid : fd;
+  return connectFirstAddress(host, port, timeoutMs, error, connectOne);
 }
 
 void closeSocket(Handle h) {
@@ -139,7 +124,10 @@ IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flag
 
 } // namespace
 
-IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) { return receiveWith(h, buf, size, 0); }
+IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) {
+  const IoResult shown = receiveWith(h, buf, size, MSG_PEEK);
+  return shown.state == Io::Ok ? receiveWith(h, buf, shown.count, 0) : shown;
+}
 
 IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }
 

@@ -1,12 +1,16 @@
 // The eight VISA operations, under their standard names and with C linkage; nothing else leaves
-// the library (see exports.map).
+// the library (see exports.map; on Windows a module-definition file made from it).
 #include "resource_name.h"
 #include "session_table.h"
 #include "visa_types.h"
 
 #include <type_traits>
 
+#ifdef _WIN32
+#define VISA_SIM_EXPORT extern "C" // exported by the module-definition file
+#else
 #define VISA_SIM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

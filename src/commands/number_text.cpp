@@ -1,5 +1,6 @@
 #include "commands/number_text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -38,6 +39,29 @@ std::string_view Trimmed(const char *text, std::size_t size) {
     return {text + i, n - i};
 }
 
+// The power of ten of the first non-zero digit of a decimal number (digits, ".", exponent).
+long long DecimalMagnitude(std::string_view number) {
+    std::size_t point = number.find('.');
+    std::size_t expAt = number.find_first_of("eE");
+    std::string_view mantissa = number.substr(0, expAt);
+    if (point == std::string_view::npos || point > mantissa.size()) point = mantissa.size();
+    long long magnitude = 0;
+    std::size_t first = mantissa.find_first_not_of("0.");
+    if (first != std::string_view::npos) {
+        magnitude = first < point ? static_cast<long long>(point - first) - 1
+                                  : -static_cast<long long>(first - point);
+    }
+    if (expAt != std::string_view::npos) {
+        std::string_view e = number.substr(expAt + 1);
+        bool minus = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '+' || e.front() == '-')) e.remove_prefix(1);
+        long long exponent = 0;
+        for (char c : e) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1LL << 40);
+        magnitude += minus ? -exponent : exponent;
+    }
+    return magnitude;
+}
+
 }  // namespace
 
 double ParseDouble(const char *text, std::size_t size) {
@@ -67,11 +91,8 @@ double ParseDouble(const char *text, std::size_t size) {
     double value = 0.0;
     auto res = std::from_chars(s.data(), s.data() + i, value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // strtod gives HUGE_VAL for an overflow and a value near zero for an underflow.
-        std::size_t e = 0;
-        while (e < i && s[e] != 'e' && s[e] != 'E') ++e;
-        bool tiny = e < i && e + 1 < i && s[e + 1] == '-';
-        value = tiny ? 0.0 : HUGE_VAL;
+        // strtod gives HUGE_VAL for an overflow and zero for an underflow.
+        value = DecimalMagnitude(s.substr(0, i)) < 0 ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
 }

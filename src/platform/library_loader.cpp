@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <string>
 #else
 #include <dlfcn.h>
 #endif
@@ -17,16 +16,20 @@ void *LoadLibraryByName(const char *name) {
     // A bare name comes from the system directory only: a DLL of that name planted in the current
     // directory or beside the application must never be run. A path (the tests' libraries) is
     // loaded as given.
-    std::wstring path;
+    wchar_t path[2 * MAX_PATH];
+    std::size_t used = 0;
     if (std::strpbrk(name, "\\/:") == nullptr) {
-        wchar_t dir[MAX_PATH];
-        UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+        UINT n = GetSystemDirectoryW(path, MAX_PATH);
         if (n == 0 || n >= MAX_PATH) return nullptr;
-        path.assign(dir, n);
-        path += L'\\';
+        used = n;
+        path[used++] = L'\\';
     }
-    for (const char *p = name; *p; ++p) path += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    for (const char *p = name; *p; ++p) {
+        if (used + 1 >= sizeof path / sizeof path[0]) return nullptr;
+        path[used++] = static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    }
+    path[used] = L'\0';
+    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return reinterpret_cast<void *>(module);
 }
 

@@ -5,8 +5,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <string>
 #endif
 
 namespace varnelo::runtime {
@@ -34,17 +32,19 @@ bool RealStart(void *) {
 void RealStop() {}
 
 #ifdef _WIN32
-std::wstring Wide(const char *utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
-    text.resize(static_cast<std::size_t>(n - 1));
-    return text;
+// The box's texts are short and fixed: converted into buffers of the call, nothing allocated.
+constexpr int kWideRoom = 256;
+
+void Wide(const char *utf8, wchar_t (&out)[kWideRoom]) {
+    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out, kWideRoom) == 0) out[0] = L'\0';
 }
 
 void RealMessageBox(const char *title, const char *message) {
-    MessageBoxW(nullptr, Wide(message).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    wchar_t wideTitle[kWideRoom];
+    wchar_t wideMessage[kWideRoom];
+    Wide(title, wideTitle);
+    Wide(message, wideMessage);
+    MessageBoxW(nullptr, wideMessage, wideTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 #else
 void RealMessageBox(const char *title, const char *message) {

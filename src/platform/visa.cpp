@@ -1,6 +1,5 @@
 #include "platform/visa.hpp"
 
-#include <array>
 #include <utility>
 
 #include "platform/library_loader.hpp"
@@ -9,21 +8,22 @@ namespace varnelo::visa {
 
 namespace {
 
-std::vector<std::string> DefaultNames() {
+// Where the VISA library is looked for; nothing is allocated unless a test names others.
+constexpr const char *kDefaultNames[] = {
 #if defined(_WIN32)
-    return {"visa32.dll", "visa64.dll"};
+    "visa32.dll", "visa64.dll",
 #elif defined(__APPLE__)
-    return {"/Library/Frameworks/VISA.framework/VISA"};
+    "/Library/Frameworks/VISA.framework/VISA",
 #else
-    return {"libvisa.so", "libvisa.so.0"};
+    "libvisa.so", "libvisa.so.0",
 #endif
-}
+};
 
 struct LoaderState {
     const Ops *testOps = nullptr;
     bool loaded = false;
     Ops loadedOps{};
-    std::vector<std::string> names = DefaultNames();
+    std::vector<std::string> testNames;  // empty: the platform's own names
 };
 
 LoaderState &State() {
@@ -38,10 +38,14 @@ bool Bind(void *library, const char *symbol, Fn &slot) {
 }
 
 // Fills `ops` from the library, or tells which status the host should see.
-ViStatus TryLoad(const std::vector<std::string> &names, Ops &ops) {
+const char *NameOf(const char *name) { return name; }
+const char *NameOf(const std::string &name) { return name.c_str(); }
+
+template <typename Names>
+ViStatus TryLoad(const Names &names, Ops &ops) {
     ViStatus result = VI_ERROR_LIBRARY_NFOUND;
-    for (const std::string &name : names) {
-        void *library = platform::LoadLibraryByName(name.c_str());
+    for (const auto &name : names) {
+        void *library = platform::LoadLibraryByName(NameOf(name));
         if (library == nullptr) continue;
         Ops found{};
         bool complete = Bind(library, "viOpenDefaultRM", found.openDefaultRM) &&
@@ -65,7 +69,7 @@ const Ops *Resolve(ViStatus &failure) {
     LoaderState &s = State();
     if (s.testOps != nullptr) return s.testOps;
     if (!s.loaded) {
-        failure = TryLoad(s.names, s.loadedOps);
+        failure = s.testNames.empty() ? TryLoad(kDefaultNames, s.loadedOps) : TryLoad(s.testNames, s.loadedOps);
         if (failure != VI_SUCCESS) return nullptr;
         s.loaded = true;
     }
@@ -103,7 +107,7 @@ void UseOps(const Ops *ops) { State().testOps = ops; }
 
 void SetLibraryNames(std::vector<std::string> names) {
     LoaderState &s = State();
-    s.names = names.empty() ? DefaultNames() : std::move(names);
+    s.testNames = std::move(names);
     s.loaded = false;
 }
 

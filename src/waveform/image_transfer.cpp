@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 #include "Varnelo.h"
@@ -33,12 +32,14 @@ bool SafeImageType(std::string_view type) {
 extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *filename) {
     if (session::Refused(instrumentHandle)) return -1;
     if (filename == nullptr) return -1;
-    std::string imageType(wavefile::Extension(filename).substr(0, kMaxImageType));
-    if (!SafeImageType(imageType)) return -1;
+    std::string_view extension = wavefile::Extension(filename).substr(0, kMaxImageType);
+    if (!SafeImageType(extension)) return -1;
+    char imageType[kMaxImageType + 1] = {};
+    extension.copy(imageType, kMaxImageType);
 
     block::BinaryModeScope binary(instrumentHandle);
     char cmBuf[session::kBufferSize];
-    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, ":WAVeform:IMAGe? %s", imageType.c_str());
+    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, ":WAVeform:IMAGe? %s", imageType);
     block::Header header = block::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), false);
     if (!header.ok) return -1;
 

@@ -44,7 +44,7 @@ class WaveFileWriter {
    private:
     // Output gathers here and goes to the file in blocks of this size; the slack behind it takes
     // one whole row, so a row is never split by a flush check.
-    static constexpr std::size_t kOutSize = 64 * 1024;
+    static constexpr std::size_t kOutSize = 16 * 1024;
     static constexpr std::size_t kOutSlack = 128;
     // Header image: the binary layouts place every record below the data region; the other
     // layouts put the records back to back, far shorter than 16 cut records of 99 bytes.

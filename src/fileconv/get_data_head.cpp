@@ -1,0 +1,61 @@
+// Six header values of a saved waveform file read back into the caller's DataHead.
+#include <cstdio>
+
+#include "Varnelo.h"
+#include "fileconv/header_keys.hpp"
+#include "fileconv/record_reader.hpp"
+#include "waveform/wave_layout.hpp"
+
+namespace varnelo::fileconv {
+namespace {
+
+// On each record line only the first of these keys that the line holds counts.
+constexpr HeaderKey kHeadChain[] = {kAcquireMode, kHorizontalScale, kTimeOrigin,
+                                    kTimeIncrement, kPointCount,    kVerticalScale};
+
+// The text layouts hold every key of the chain within records 0 to 11, one line each.
+constexpr int kTextHeaderLines = 12;
+
+void ReadBinaryHeader(std::FILE *fp, DataHead &head) {
+    HeaderImage image;
+    image.Load(fp);
+    LineBuffer line;
+    for (std::size_t k = 0; k < wavefile::offs.size(); ++k) {
+        ScanRecord(image, k, line);
+        ApplyFirstKey(kHeadChain, line, head);
+    }
+}
+
+void ReadTextHeader(std::FILE *fp, DataHead &head) {
+    LineBuffer line;
+    for (int i = 0; i < kTextHeaderLines; ++i) {
+        // A line longer than the buffer arrives in pieces, each counting as a line; past the
+        // end of the file a line is empty and matches nothing.
+        line.fill('\0');
+        if (std::fgets(line.data(), static_cast<int>(line.size()), fp) == nullptr) line.fill('\0');
+        NormalizeLineEnd(line);
+        ApplyFirstKey(kHeadChain, line, head);
+    }
+}
+
+}  // namespace
+}  // namespace varnelo::fileconv
+
+extern "C" int GetDataHead(const char *filename, struct dataHead *headStruct) {
+    using namespace varnelo;
+    if (filename == nullptr || headStruct == nullptr) return -1;
+    const wavefile::Kind kind = wavefile::KindOf(filename);
+    const bool binary = kind == wavefile::Kind::Bin || kind == wavefile::Kind::Wfm;
+    const bool text = kind == wavefile::Kind::Csv || kind == wavefile::Kind::Txt;
+    if (!binary && !text) return -1;
+    // Nothing is ever written to the file: a read-only one is read like any other.
+    std::FILE *fp = std::fopen(filename, binary ? "rb" : "r");
+    if (fp == nullptr) return -1;
+    if (binary) {
+        fileconv::ReadBinaryHeader(fp, *headStruct);
+    } else {
+        fileconv::ReadTextHeader(fp, *headStruct);
+    }
+    std::fclose(fp);
+    return 0;
+}

@@ -1,0 +1,131 @@
+// Files that cannot be opened, read or written, and the file types GetDataHead reads.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/wave_fixture.hpp"
+
+namespace varnelo::testing {
+namespace {
+
+class FileErrors : public WaveFileTest {
+protected:
+    void SetUp() override {
+        WaveFileTest::SetUp();
+        source = Path("wave.bin");
+        ASSERT_TRUE(WriteCapture(source, SampleHead("Normal"), 64, {Ramp(64)}));
+    }
+    std::string source;
+};
+
+TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
+    const std::string missing = Path("missing.bin");
+    const std::string target = Path("out.csv");
+    const std::string noDir = Path("no/such/dir/out.csv");
+    const std::string folder = dir.string();
+    struct Case {
+        const char *name;
+        const char *from;
+        const char *to;
+        bool targetMade;  // whether `to` exists afterwards
+    } cases[] = {
+        {"missing_source", missing.c_str(), target.c_str(), false},
+        {"null_source", nullptr, target.c_str(), false},
+        {"impossible_target", source.c_str(), noDir.c_str(), false},
+        {"null_target", source.c_str(), nullptr, false},
+        {"target_is_a_folder", source.c_str(), folder.c_str(), true},
+        // Created, but every write fails.
+        {"full_device", source.c_str(), "/dev/full", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.to != nullptr && std::string(c.to) == "/dev/full" && !fs::exists("/dev/full")) continue;
+        boxes().clear();
+        EXPECT_EQ(BinSwitchToCsvFun(c.from, c.to), -1);
+        EXPECT_EQ(boxes(), std::vector<std::string>{kFailBox});
+        if (c.to != nullptr) {
+            EXPECT_EQ(fs::exists(c.to), c.targetMade);
+        }
+    }
+    EXPECT_TRUE(fs::exists(source)) << "the source is never touched";
+}
+
+TEST_F(FileErrors, ExistingTargetIsReplaced) {
+    const std::string target = Path("out.csv");
+    WriteFile(target, std::string(100000, 'x'));
+    ASSERT_EQ(BinSwitchToCsvFun(source.c_str(), target.c_str()), 0);
+    const std::string text = ReadConverted(target);
+    EXPECT_EQ(text.rfind("Model,MDL1000\n", 0), 0u);
+    EXPECT_EQ(text.find('x'), std::string::npos);
+    EXPECT_TRUE(boxes().empty());
+}
+
+DataHead Filled() {
+    DataHead h;
+    std::memset(&h, 0x5A, sizeof h);
+    return h;
+}
+
+// The extension decides: the text after the last ".", whole and case-sensitive.
+TEST_F(FileErrors, FileTypesOfGetDataHead) {
+    fs::create_directories(dir / "dir.d");
+    struct Case {
+        const char *name;
+        const char *layout;  // the writer's layout for the content
+        int result;
+    } cases[] = {
+        {"a.b.bin", "bin", 0},     {"wave.wfm", "wfm", 0},  {"wave.csv", "csv", 0},
+        {"wave.txt", "txt", 0},    {"wave.BIN", "bin", -1}, {"wave.Csv", "csv", -1},
+        {"wave", "bin", -1},       {"wave.bin.", "bin", -1}, {"dir.d/wave", "bin", -1},
+        {"wave.dat", "bin", -1},   {"wave.bins", "bin", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The content in the layout of its own name, made under a name with that extension.
+        const std::string made = Path(std::string("made.") + c.layout);
+        ASSERT_TRUE(WriteCapture(made, SampleHead("Normal"), 64, {Ramp(64)}));
+        fs::rename(made, dir / c.name);
+        DataHead got = Filled();
+        EXPECT_EQ(GetDataHead(Path(c.name).c_str(), &got), c.result);
+        const DataHead untouched = Filled();
+        EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got) == 0, c.result == -1);
+        if (c.result == 0) {
+            EXPECT_EQ(got.PointNumber, 64);
+        }
+    }
+}
+
+TEST_F(FileErrors, GetDataHeadOfNothing) {
+    DataHead got = Filled();
+    const DataHead untouched = Filled();
+    EXPECT_EQ(GetDataHead(Path("missing.bin").c_str(), &got), -1);
+    EXPECT_EQ(GetDataHead(Path("missing.csv").c_str(), &got), -1);
+    EXPECT_EQ(GetDataHead(nullptr, &got), -1);
+    EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got), 0);
+    EXPECT_EQ(GetDataHead(source.c_str(), nullptr), -1);
+    EXPECT_TRUE(boxes().empty()) << "GetDataHead shows no message";
+}
+
+// A read-only text file is read: nothing is ever written to it.
+TEST_F(FileErrors, ReadOnlyTextFileIsRead) {
+    for (const char *ext : {"csv", "txt"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = Path(std::string("ro.") + ext);
+        ASSERT_TRUE(WriteCapture(path, SampleHead("Normal"), 64, {Ramp(64)}));
+        const std::string before = ReadFile(path);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        DataHead got = Filled();
+        EXPECT_EQ(GetDataHead(path.c_str(), &got), 0);
+        EXPECT_EQ(got.PointNumber, 64);
+        EXPECT_EQ(ReadFile(path), before);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+}
+
+}  // namespace
+}  // namespace varnelo::testing
