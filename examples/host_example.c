@@ -22,13 +22,13 @@ static int failures = 0;
 
 /* Setters, actions and transfers succeed with any status that is not negative. */
 static int setter(const char *step, int status) {
-    printf("%-36s %s (%d)\n", step, status >= 0 ? "ok" : "FAILED", status);
+    printf("%-40s %s (%d)\n", step, status >= 0 ? "ok" : "FAILED", status);
     if (status < 0) ++failures;
     return status >= 0;
 }
 
 static int query(const char *step, int status, const char *value) {
-    printf("%-36s %s (0x%08X) %s\n", step, status == QUERY_OK ? "ok" : "FAILED", (unsigned)status, value);
+    printf("%-40s %s (0x%08X) %s\n", step, status == QUERY_OK ? "ok" : "FAILED", (unsigned)status, value);
     if (status != QUERY_OK) ++failures;
     return status == QUERY_OK;
 }

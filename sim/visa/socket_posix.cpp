@@ -126,7 +126,9 @@ IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flag
 
 IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) {
   const IoResult shown = receiveWith(h, buf, size, MSG_PEEK);
-  return shown.state == Io::Ok ? receiveWith(h, buf, shown.count, 0) : shown;
+  // The peek has the bytes in buf already; MSG_TRUNC takes them off the socket without a second
+  // copy, which would double the cost of every byte of a deep capture.
+  return shown.state == Io::Ok ? receiveWith(h, buf, shown.count, MSG_TRUNC) : shown;
 }
 
 IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }
