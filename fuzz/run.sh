@@ -9,6 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELO_BUILD_FUZZ=ON \
   -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_TESTS=OFF -DVARNELO_BUILD_BENCH=OFF -DVARNELO_BUILD_SIM=OFF \
+  -DVARNELO_BUILD_EXAMPLES=OFF \
   -DVARNELO_WERROR=ON >/dev/null
 cmake --build "$dir" -j"$jobs"
 
