@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Varnelo.h"
+#include "bench_support.hpp"
 #include "sim_process.h"
 #include "waveform/wave_file.hpp"
 
@@ -69,22 +70,6 @@ bool WriterAlone(const std::string &path, const DataHead &head, const std::vecto
         writer.WriteChunk(data.data() + at, std::min(kChunk, data.size() - at));
     }
     return writer.Finish();
-}
-
-bool SameFiles(const std::string &a, const std::string &b) {
-    std::FILE *fa = std::fopen(a.c_str(), "rb");
-    std::FILE *fb = std::fopen(b.c_str(), "rb");
-    bool same = fa != nullptr && fb != nullptr;
-    static char ba[1 << 20], bb[1 << 20];
-    while (same) {
-        const std::size_t na = std::fread(ba, 1, sizeof ba, fa);
-        const std::size_t nb = std::fread(bb, 1, sizeof bb, fb);
-        same = na == nb && std::memcmp(ba, bb, na) == 0;
-        if (na == 0) break;
-    }
-    if (fa) std::fclose(fa);
-    if (fb) std::fclose(fb);
-    return same;
 }
 
 // Best of the runs, in seconds; ok only when every run succeeded.
@@ -159,7 +144,7 @@ int main(int argc, char **argv) {
             return GetWaveformDataToFile(vi, captured.c_str(), kChannel, kModel, &head) >= 0;
         }, capOk);
         const double tWriter = Best(repeats, [&] { return WriterAlone(alone, head, raw); }, aloneOk);
-        const bool same = capOk && aloneOk && SameFiles(captured, alone);
+        const bool same = capOk && aloneOk && varnelo::bench::SameFiles(captured, alone);
         std::printf("%-6s %12.3f %12.3f %7.2fx %s\n", ext, tCapture, tWriter, tCapture / tWriter,
                     same ? "identical" : "DIFFER");
         std::fflush(stdout);
