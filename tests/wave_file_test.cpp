@@ -1,5 +1,7 @@
 #include "waveform/wave_file.hpp"
 
+#include "support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,11 +129,6 @@ std::string Raw(const Chunks &chunks) {
     return s;
 }
 
-std::string Slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The bytes from `offset` up to and including the first line feed, as a reader scans a record.
 std::string LineAt(const std::string &file, std::size_t offset) {
     const std::size_t lf = file.find('\n', offset);
@@ -158,7 +155,7 @@ bool WriteWave(const fs::path &path, const DataHead &head, const Chunks &chunks,
 std::string WriteAndRead(const fs::path &path, const DataHead &head, const Chunks &chunks,
                          const char *model = "MDL1000", int length = -1) {
     EXPECT_TRUE(WriteWave(path, head, chunks, model, length));
-    return Slurp(path);
+    return varnelo::testing::ReadFile(path);
 }
 
 // Raw 0, 2, 10 (a line feed byte) and -2: volts 1.25, 2.25, 6.25, 0.25. Two reads, so the
@@ -407,7 +404,7 @@ TEST(WaveFile, OtherLayoutWithTheLongestRecords) {
     writer.WriteHeader(-2147483647 - 1);
     writer.WriteChunk(kSamples[0].data(), kSamples[0].size());
     ASSERT_TRUE(writer.Finish());
-    const std::string file = Slurp(dir / "long.dat");
+    const std::string file = varnelo::testing::ReadFile(dir / "long.dat");
     ASSERT_EQ(file.size(), 1026u);
     const std::size_t end = file.rfind("ProbeType,Volt\n") + 15;
     EXPECT_EQ(end, 677u);
@@ -456,7 +453,7 @@ TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
         writer.WriteHeader(4);
         for (const auto &c : kSamples) writer.WriteChunk(c.data(), c.size());
     }  // no Finish(): the destructor writes what is pending and closes
-    EXPECT_EQ(Slurp(path), UpToData(Placed(BaseRecords(4))) + Raw(kSamples));
+    EXPECT_EQ(varnelo::testing::ReadFile(path), UpToData(Placed(BaseRecords(4))) + Raw(kSamples));
 }
 
 TEST(WaveFile, FileThatCannotBeCreated) {

@@ -1,6 +1,8 @@
 // Building instrument replies that carry a definite-length block.
 #pragma once
 
+#include "support/files.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +25,6 @@ inline std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
     return s;
-}
-
-inline std::string ReadFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A fresh folder for one test's files.

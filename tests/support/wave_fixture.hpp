@@ -2,6 +2,8 @@
 // hand (records placed at their offsets, volt samples behind them), and a recording message box.
 #pragma once
 
+#include "support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,11 +25,6 @@ namespace varnelo::testing {
 
 namespace fs = std::filesystem;
 using Records = std::array<std::string, 16>;
-
-inline std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The converter's CSV, which it writes as a text stream: on Windows every line ends in CR LF there,
 // and that is checked before the text is compared with its LF form.
