@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/blocks.hpp"
 #include "support/session_fixture.hpp"
@@ -46,8 +47,12 @@ TEST_F(BlockHeaderTest, Counts) {
         {"B without long counts", "#B00000000042", false, false, 0},
         {"indefinite length", "#0", true, false, 0},
         {"zero count", "#3000", true, true, 0},
-        {"atoi stops at a non-digit", "#312x", true, true, 12},
-        {"minus sign", "#3-12", true, true, -12},
+        // Length digits are decimal digits only.
+        {"a letter among the digits", "#312x", true, false, 0},
+        {"letters", "#3abc", true, false, 0},
+        {"minus sign", "#3-12", true, false, 0},
+        {"plus sign", "#3+12", true, false, 0},
+        {"blank", "#3 12", true, false, 0},
         {"not a block", "1.5E+06\n", true, false, 0},
         {"digit count missing", "#", true, false, 0},
         {"bad digit count", "#Z123", true, false, 0},
@@ -62,10 +67,42 @@ TEST_F(BlockHeaderTest, Counts) {
     }
 }
 
-TEST_F(BlockHeaderTest, ShortLengthDigitsAreMalformed) {
-    block::Header h = Read("#312", true, true);  // END after two of three digits
-    EXPECT_FALSE(h.ok);
-    EXPECT_EQ(Traffic()[4], "read 3 -> SUCCESS '12'");
+// Over a network the length digits may come in pieces: a short read is followed by one for the
+// digits still missing, until they are all in, or a read delivers nothing or fails.
+TEST_F(BlockHeaderTest, LengthDigitsOverSeveralReads) {
+    struct Case {
+        const char *name;
+        std::vector<Piece> reply;
+        bool ok;
+        int length;
+        Lines digitReads;
+    } cases[] = {
+        {"in three pieces", Paused("#9000001000", {5, 9}), true, 1000,
+         {"read 9 -> SUCCESS '000'", "read 6 -> SUCCESS '0010'", "read 2 -> SUCCESS '00'"}},
+        {"one at a time", Paused("#3123", {3, 4}), true, 123,
+         {"read 3 -> SUCCESS '1'", "read 2 -> SUCCESS '2'", "read 1 -> SUCCESS '3'"}},
+        {"then nothing", {{"#312"}}, false, 0, {"read 3 -> SUCCESS '12'", "read 1 -> TMO ''"}},
+        {"a read that fails", {{"#312", false}, {"", false, true}, {"3"}}, false, 0, {"read 3 -> TMO '12'"}},
+        {"a sign in the second piece", Paused("#41-23", {3}), false, 0,
+         {"read 4 -> SUCCESS '1'", "read 3 -> SUCCESS '-23'"}},
+    };
+    for (const Case &c : cases) {
+        block::EnterBinaryMode(handle);
+        fake.ClearLog();
+        fake.Answer("q\n", c.reply);
+        SendCommand(handle, "q");
+        unsigned char cmBuf[64];
+        block::Header h = block::ReadBlockHeader(handle, cmBuf, true);
+        EXPECT_EQ(h.ok, c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(h.length, c.length) << c.name;
+            EXPECT_EQ(h.status, VI_SUCCESS) << c.name << ": the status of the last digit read";
+        }
+        Lines t = Traffic();
+        EXPECT_EQ(Lines(t.begin() + 4, t.end()), c.digitReads) << c.name;
+        block::RestoreTextMode(handle);
+        ClearBuf(handle);
+    }
 }
 
 TEST_F(BlockHeaderTest, ReadsOneTwoAndTheDigits) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,16 +153,98 @@ TEST_F(CaptureTest, AStallKeepsTheSamplesThatArrived) {
 }
 
 TEST_F(CaptureTest, AMalformedHeaderLeavesAnExistingFileAlone) {
-    for (const Capture *cap : {&kWaveform, &kScreen}) {
-        fs::path file = dir / "keep.csv";
-        { std::ofstream(file) << "precious"; }
-        fake.Answer(cap->query, "1.5\n");
-        fake.ClearLog();
-        EXPECT_EQ(Run(*cap, file), -1) << cap->name;
-        EXPECT_EQ(ReadFile(file), "precious");
-        Lines t = Traffic();
-        EXPECT_NE(t.end()[-1], "clear");
-        EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 1u);
+    for (const char *reply : {"1.5\n", "#3-12\n", "#3abc\n", "#3 12\n"}) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            fs::path file = dir / "keep.csv";
+            { std::ofstream(file) << "precious"; }
+            fake.Answer(cap->query, reply);
+            fake.ClearLog();
+            EXPECT_EQ(Run(*cap, file), -1) << cap->name << " " << reply;
+            EXPECT_EQ(ReadFile(file), "precious");
+            Lines t = Traffic();
+            EXPECT_NE(t.end()[-1], "clear");
+            EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 1u);
+        }
+    }
+}
+
+// Over a network a read also ends where the line goes quiet: both captures read on through such
+// short reads, and the file is that of an unpaused block.
+TEST_F(CaptureTest, ShortReadsInTheMiddleAreNotTheEnd) {
+    const std::string header = "#9000003000";
+    const std::string reply = Block(Pattern(3000), 9);
+    struct Case {
+        const char *name;
+        std::vector<std::size_t> cuts;
+        std::vector<std::size_t> reads;
+    } cases[] = {
+        {"three pauses", {header.size() + 500, header.size() + 1700, header.size() + 2999},
+         {500, 1024, 176, 1024, 275, 2}},
+        {"pause before the terminator", {header.size() + 3000}, {1024, 1024, 952}},
+    };
+    for (const Case &c : cases) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            fake.Answer(cap->query, Paused(reply, c.cuts));
+            fake.ClearLog();
+            fs::path file = dir / "paused.wfm";
+            EXPECT_EQ(Run(*cap, file), VI_SUCCESS) << cap->name << " " << c.name;
+            EXPECT_EQ(DataReadSizes(fake.events), c.reads) << cap->name << " " << c.name;
+            EXPECT_EQ(ReadFile(file).substr(1024), Pattern(3000)) << cap->name << " " << c.name;
+        }
+    }
+}
+
+// A block that ends before its announced length is a failure: the read's own failure status, or
+// -1 when the last read reported success for nothing. The file keeps what arrived, and the
+// announced point count.
+TEST_F(CaptureTest, AShortBlockIsAFailure) {
+    const std::string start = "#43000" + Pattern(500);
+    struct Case {
+        const char *name;
+        std::vector<Piece> reply;
+        int result;
+        std::uint64_t waveformWait, screenWait;  // the waveform capture reads on after a timeout with data
+    } cases[] = {
+        {"stall", {{start, false}, {"", false, true}}, VI_ERROR_TMO, 20000, 10000},
+        {"end, then nothing", {{start}}, VI_ERROR_TMO, 10000, 10000},
+        {"success for nothing", {{start}, {"", false, true, VI_SUCCESS}}, -1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            fake.Answer(cap->query, c.reply);
+            fs::path file = dir / "short.wfm";
+            const std::uint64_t before = fake.nowMs;
+            EXPECT_EQ(Run(*cap, file), c.result) << cap->name << " " << c.name;
+            EXPECT_EQ(fake.nowMs - before, cap == &kWaveform ? c.waveformWait : c.screenWait)
+                << cap->name << " " << c.name;
+            const std::string bytes = ReadFile(file);
+            EXPECT_EQ(bytes.substr(1024), Pattern(500)) << cap->name << " " << c.name;
+            EXPECT_EQ(bytes.substr(160, 15), "NumPoints,3000\n") << cap->name << " " << c.name;
+            fake.Answer("*IDN?\n", "id\n");
+            char idn[8] = {};
+            EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_TERM_CHAR) << cap->name << " " << c.name;
+            EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE), 10000u);
+        }
+    }
+}
+
+// Peak and envelope rows pair bytes across reads, so a pause between the two bytes of a pair
+// changes nothing.
+TEST_F(CaptureTest, PairsSplitBetweenReads) {
+    const std::string data("\x00\x02\x0A\xFE\x00\x04", 6);
+    std::strcpy(head.AcqType, "Peak");
+    for (const char *ext : {".csv", ".txt"}) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            const fs::path whole = dir / (std::string("whole") + ext);
+            const fs::path paused = dir / (std::string("paused") + ext);
+            fake.Answer(cap->query, Block(data));
+            ASSERT_EQ(Run(*cap, whole), VI_SUCCESS);
+            fake.Answer(cap->query, Paused(Block(data), {3 + 3}));
+            EXPECT_EQ(Run(*cap, paused), VI_SUCCESS) << cap->name << ext;
+            const std::string text = ReadFile(paused);
+            EXPECT_EQ(text, ReadFile(whole)) << cap->name << ext;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16 + 1 + 3) << cap->name << ext << ": three rows";
+        }
     }
 }
 

@@ -84,6 +84,10 @@ TEST_F(ImageTransferTest, Outcomes) {
         {"stall in the middle", {{"#42000", false}, {Pattern(1500), false}, {"", false, true}}, VI_ERROR_TMO,
          Pattern(1500)},
         {"first read fails", {{"#15", false}}, VI_ERROR_TMO, ""},
+        {"signed count", {{"#3-12\n"}}, -1, "-"},
+        {"pauses in the data", Paused(Block(Pattern(3000)), {4 + 100, 4 + 1500, 4 + 3000}), VI_SUCCESS, Pattern(3000)},
+        {"header announces more than comes", {{"#42000" + Pattern(1500) + "\n"}}, VI_ERROR_TMO, Pattern(1500) + "\n"},
+        {"success for nothing", {{"#42000" + Pattern(1500)}, {"", false, true, VI_SUCCESS}}, -1, Pattern(1500)},
     };
     for (const Case &c : cases) {
         fs::path file = dir / "img.bmp";

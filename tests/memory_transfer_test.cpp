@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,7 +59,10 @@ TEST_F(MemoryTransferTest, ByteTransferOutcomes) {
         std::string data;
     } cases[] = {
         {"zero count", {{"#10\n"}}, VI_SUCCESS, 0, ""},
-        {"negative count", {{"#2-5\n"}}, -1, -5, ""},
+        {"signed count is malformed", {{"#2-5\n"}}, -1, -5, ""},
+        {"letters for digits", {{"#3abc\n"}}, -1, -5, ""},
+        {"pauses in the data", Paused("#15abcde\n", {4, 6, 8}), VI_SUCCESS, 5, "abcde"},
+        {"header announces more than comes", {{"#9000000010abc\n"}}, -1, -5, "abc\n"},
         {"stall in the middle", {{"#15abc", false}, {"", false, true}}, -1, -5, "abc"},
         {"keeps coming after a timeout", {{"#15abc", false}, {"", false, true}, {"de\n"}}, VI_SUCCESS, 5, "abcde"},
         {"no terminator", {{"#15abcdeX"}}, -1, 5, "abcde"},
@@ -98,36 +102,78 @@ TEST_F(MemoryTransferTest, WordTransfer) {
     EXPECT_EQ(Traffic()[1], "write :WAVeform:FORMat WORD\\n");
 }
 
-TEST_F(MemoryTransferTest, WordTransferWithAnOddCountTakesTheTerminator) {
-    fake.Answer(":WAVeform:TRACe? C1\n", Block("abc"));
-    unsigned short words[3] = {};
-    int length = 0;
-    EXPECT_EQ(SaveScreenWaveformWord(handle, 1, words, &length), -1);
-    EXPECT_EQ(words[1], 'c' + 2560);
-    EXPECT_EQ(length, 4);
-    ExpectTextMode();
+// The data reads of a word transfer, with the words stored and the length reported. A word whose
+// bytes come in two reads is put together; a read that delivers nothing ends the transfer with -1
+// and no terminator read; an odd count ends with a word of one byte.
+TEST_F(MemoryTransferTest, WordTransferOutcomes) {
+    constexpr unsigned short kUntouched = 0x5A5A;
+    struct Case {
+        const char *name;
+        std::vector<Piece> reply;
+        int result;
+        int length;
+        std::vector<unsigned short> words;
+        Lines reads;  // after the header
+    } cases[] = {
+        {"split word", Paused("#14abcd\n", {4}), 0, 4, {'a' + 256 * 'b', 'c' + 256 * 'd', kUntouched},
+         {"read 2 -> SUCCESS 'a'", "read 1 -> MAX_CNT 'b'", "read 2 -> MAX_CNT 'cd'", "read 1 -> SUCCESS '\\n'"}},
+        {"keeps coming after a timeout", {{"#14a", false}, {"", false, true}, {"bcd\n"}}, 0, 4,
+         {'a' + 256 * 'b', 'c' + 256 * 'd', kUntouched},
+         {"read 2 -> TMO 'a'", "read 1 -> MAX_CNT 'b'", "read 2 -> MAX_CNT 'cd'", "read 1 -> SUCCESS '\\n'"}},
+        {"odd count", {{"#13abc\n"}}, 0, 3, {'a' + 256 * 'b', 'c', kUntouched},
+         {"read 2 -> MAX_CNT 'ab'", "read 1 -> MAX_CNT 'c'", "read 1 -> SUCCESS '\\n'"}},
+        {"stops sending", {{"#210ab", false}}, -1, 2, {'a' + 256 * 'b', kUntouched, kUntouched},
+         {"read 2 -> MAX_CNT 'ab'", "read 2 -> TMO ''"}},
+        {"stops inside a word", {{"#14abc"}}, -1, 3, {'a' + 256 * 'b', 'c', kUntouched},
+         {"read 2 -> MAX_CNT 'ab'", "read 2 -> SUCCESS 'c'", "read 1 -> TMO ''"}},
+        {"nothing reported as success", {{"#14ab", false}, {"", false, true, VI_SUCCESS}}, -1, 2,
+         {'a' + 256 * 'b', kUntouched, kUntouched}, {"read 2 -> MAX_CNT 'ab'", "read 2 -> SUCCESS ''"}},
+        {"no terminator", {{"#12abX"}}, -1, 2, {'a' + 256 * 'b', kUntouched, kUntouched},
+         {"read 2 -> MAX_CNT 'ab'", "read 1 -> SUCCESS 'X'"}},
+        {"zero count", {{"#10\n"}}, 0, 0, {kUntouched, kUntouched, kUntouched}, {"read 1 -> SUCCESS '\\n'"}},
+    };
+    for (const Case &c : cases) {
+        fake.Answer(":WAVeform:TRACe? C1\n", c.reply);
+        fake.ClearLog();
+        const std::uint64_t before = fake.nowMs;
+        std::vector<unsigned short> words(3, kUntouched);
+        int length = -5;
+        EXPECT_EQ(SaveScreenWaveformWord(handle, 1, words.data(), &length), c.result) << c.name;
+        EXPECT_EQ(length, c.length) << c.name;
+        EXPECT_EQ(words, c.words) << c.name;
+        Lines t = Traffic();
+        ASSERT_GE(t.size(), 12u) << c.name;
+        EXPECT_EQ(Lines(t.begin() + 10, t.end() - 2), c.reads) << c.name;
+        EXPECT_LE(fake.nowMs - before, 10000u) << c.name << ": at most one timeout";
+        ExpectTextMode();
+    }
 }
 
-TEST_F(MemoryTransferTest, WordTransferShortReadsGoOn) {
-    // One 2-byte read gets a single byte before a stall: that word's high byte is 0 and every later
-    // read starts one byte on, so the terminator read finds the last data byte.
-    fake.Answer(":WAVeform:TRACe? C1\n", std::vector<Piece>{{"#16a", false}, {"", false, true}, {"bcdef\n"}});
-    unsigned short words[4] = {};
-    int length = 0;
-    EXPECT_EQ(SaveScreenWaveformWord(handle, 1, words, &length), -1);
-    EXPECT_EQ(words[0], 'a');
-    EXPECT_EQ(words[1], 'b' + 256 * 'c');
-    EXPECT_EQ(words[2], 'd' + 256 * 'e');
-    EXPECT_EQ(length, 5);
-}
-
-TEST_F(MemoryTransferTest, WordTransferNegativeCountSetsZeroLength) {
+TEST_F(MemoryTransferTest, WordTransferRefusesASignedCount) {
     fake.Answer(":WAVeform:TRACe? C1\n", "#2-4\n");
     unsigned short words[1] = {7};
     int length = 99;
-    EXPECT_EQ(SaveScreenWaveformWord(handle, 1, words, &length), 0);
-    EXPECT_EQ(length, 0);
+    EXPECT_EQ(SaveScreenWaveformWord(handle, 1, words, &length), -1);
+    EXPECT_EQ(length, 99);
     EXPECT_EQ(words[0], 7);
+}
+
+// A header that announces more than the instrument sends costs one timeout in every transfer
+// into memory, not one per missing byte or word.
+TEST_F(MemoryTransferTest, ALyingHeaderCostsOneTimeout) {
+    for (const char *line : {":WAVeform:DATA? C1\n", ":WAVeform:TRACe? C1\n"}) {
+        fake.Answer(line, "#9000100000abcdefghij\n");
+        std::vector<unsigned char> bytes(100000);
+        std::vector<unsigned short> words(50000);
+        int length = -5;
+        std::uint64_t before = fake.nowMs;
+        const int result = std::string(line).find("DATA") != std::string::npos
+                               ? GetWaveFormData(handle, 1, bytes.data(), &length)
+                               : SaveScreenWaveformWord(handle, 1, words.data(), &length);
+        EXPECT_EQ(result, -1) << line;
+        EXPECT_EQ(fake.nowMs - before, 10000u) << line;
+        ExpectTextMode();
+    }
 }
 
 TEST(MemoryTransferRefusal, ZeroHandleSendsNothing) {

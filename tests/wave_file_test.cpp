@@ -315,18 +315,22 @@ TEST(WaveFile, WithoutDataBytes) {
     EXPECT_EQ(fs::file_size(dir / "z.bin"), 656u + std::strlen("ProbeType,Volt\n"));
 }
 
-// Peak acquisition pairs bytes within one read; a read of odd length leaves its last byte
-// unpaired, and it gets no row, so the rows agree with the recorded point count.
-TEST(WaveFile, UnpairedLastByteOfAReadGetsNoRow) {
+// A read may end between the two bytes of a pair: the pair is put together across the reads, and
+// only a byte left unpaired at the end of the block gets no row, so the rows agree with the
+// recorded point count.
+TEST(WaveFile, PairsSplitBetweenReadsArePutTogether) {
     const fs::path dir = TestDir();
-    const Chunks odd = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
-    EXPECT_EQ(WriteAndRead(dir / "u.csv", BaseHead("Peak"), odd),
+    const Chunks split = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
+    EXPECT_EQ(WriteAndRead(dir / "u.csv", BaseHead("Peak"), split),
               Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
-                  "-5e-06,1.25,2.25\n-4.999e-06,0.25,1.25\n");
-    EXPECT_EQ(WriteAndRead(dir / "u.txt", BaseHead("Enve"), {{0x02, 0x0A, 0xFE}}),
+                  "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
+    EXPECT_EQ(WriteAndRead(dir / "u.txt", BaseHead("Enve"), {{0x02}, {0x0A}, {0xFE}}),
               Joined(BaseRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
+    // The same bytes in one read give the same file.
+    EXPECT_EQ(WriteAndRead(dir / "one.csv", BaseHead("Peak"), {{0x00, 0x02, 0x0A, 0xFE, 0x00}}),
+              varnelo::testing::ReadFile(dir / "u.csv"));
     // The binary layouts keep every byte.
-    EXPECT_EQ(WriteAndRead(dir / "u.bin", BaseHead("Peak"), odd).size(), 1024u + 4 * 5);
+    EXPECT_EQ(WriteAndRead(dir / "u.bin", BaseHead("Peak"), split).size(), 1024u + 4 * 5);
 }
 
 // In the binary layouts a record longer than its room runs into the next slots; later records

@@ -13,6 +13,7 @@
 #include "fileconv/header_keys.hpp"
 #include "fileconv/record_reader.hpp"
 #include "fileconv/volt_texts.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/runtime.hpp"
 
 namespace varnelo::fileconv {
@@ -91,10 +92,9 @@ void WriteRows(std::FILE *source, const RowPlan &plan, BlockOutput &out) {
 static_assert(numtext::kNumberRoom + 2 * (1 + VoltTexts::kRoom) + 1 <= BlockOutput::kSlack,
               "a row is formatted in place behind the block");
 
-// The record lines, the column title line and the rows; a failed write shows in out.ok().
-void Convert(std::FILE *source, BlockOutput &out) {
-    HeaderImage image;
-    image.Load(source);
+// The record lines, the column title line and the rows; a failed write shows in out.ok(). The
+// source stands behind its header image.
+void Convert(std::FILE *source, const HeaderImage &image, BlockOutput &out) {
     DataHead values{};
     LineBuffer line;
     for (std::size_t k = 0; k < wavefile::offs.size(); ++k) {
@@ -120,17 +120,29 @@ extern "C" int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetF
     using namespace varnelo::fileconv;
     std::FILE *source = sourceFilePath != nullptr ? std::fopen(sourceFilePath, "rb") : nullptr;
     if (source == nullptr) return Fail();
+    // Both sides move whole blocks; stream buffers would only copy them again.
+    std::setvbuf(source, nullptr, _IONBF, 0);
+    // The header is read before the target is touched: a source that opens but cannot be read
+    // (a directory, a failing disk) creates nothing. A target that is the source itself, under
+    // any name, would be emptied before it is read.
+    HeaderImage image;
+    image.Load(source);
+    if (std::ferror(source) != 0 || varnelo::platform::IsSameFile(source, targetFilePath)) {
+        std::fclose(source);
+        return Fail();
+    }
     std::FILE *target = targetFilePath != nullptr ? std::fopen(targetFilePath, "w") : nullptr;
     if (target == nullptr) {
         std::fclose(source);
         return Fail();
     }
-    // Both sides move whole blocks; stream buffers would only copy them again.
-    std::setvbuf(source, nullptr, _IONBF, 0);
     std::setvbuf(target, nullptr, _IONBF, 0);
     BlockOutput out(target);
-    Convert(source, out);
+    Convert(source, image, out);
+    const bool readOk = std::ferror(source) == 0;
     std::fclose(source);
-    // A target that cannot take the text is as lost as one that cannot be created.
-    return out.Close() ? 0 : Fail();
+    // A target that cannot take the text is as lost as one that cannot be created, and one made
+    // from a source that failed half-way is not the source's text.
+    const bool written = out.Close();
+    return readOk && written ? 0 : Fail();
 }

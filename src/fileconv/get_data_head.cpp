@@ -16,26 +16,34 @@ constexpr HeaderKey kHeadChain[] = {kAcquireMode, kHorizontalScale, kTimeOrigin,
 // The text layouts hold every key of the chain within records 0 to 11, one line each.
 constexpr int kTextHeaderLines = 12;
 
-void ReadBinaryHeader(std::FILE *fp, DataHead &head) {
+// Both readers return false when the file yields no record at all (empty, or unreadable such as a
+// directory), so that the caller can tell it from a file that holds none of the keys.
+bool ReadBinaryHeader(std::FILE *fp, DataHead &head) {
     HeaderImage image;
     image.Load(fp);
+    if (image.size == 0) return false;
     LineBuffer line;
     for (std::size_t k = 0; k < wavefile::offs.size(); ++k) {
         ScanRecord(image, k, line);
         ApplyFirstKey(kHeadChain, line, head);
     }
+    return true;
 }
 
-void ReadTextHeader(std::FILE *fp, DataHead &head) {
+bool ReadTextHeader(std::FILE *fp, DataHead &head) {
     LineBuffer line;
     for (int i = 0; i < kTextHeaderLines; ++i) {
         // A line longer than the buffer arrives in pieces, each counting as a line; past the
         // end of the file a line is empty and matches nothing.
         line.fill('\0');
-        if (std::fgets(line.data(), static_cast<int>(line.size()), fp) == nullptr) line.fill('\0');
+        if (std::fgets(line.data(), static_cast<int>(line.size()), fp) == nullptr) {
+            if (i == 0) return false;
+            line.fill('\0');
+        }
         NormalizeLineEnd(line);
         ApplyFirstKey(kHeadChain, line, head);
     }
+    return true;
 }
 
 }  // namespace
@@ -51,11 +59,7 @@ extern "C" int GetDataHead(const char *filename, struct dataHead *headStruct) {
     // Nothing is ever written to the file: a read-only one is read like any other.
     std::FILE *fp = std::fopen(filename, binary ? "rb" : "r");
     if (fp == nullptr) return -1;
-    if (binary) {
-        fileconv::ReadBinaryHeader(fp, *headStruct);
-    } else {
-        fileconv::ReadTextHeader(fp, *headStruct);
-    }
+    const bool read = binary ? fileconv::ReadBinaryHeader(fp, *headStruct) : fileconv::ReadTextHeader(fp, *headStruct);
     std::fclose(fp);
-    return 0;
+    return read ? 0 : -1;
 }

@@ -45,7 +45,9 @@ void SetMessage(Message message, const char *insert) {
 }
 
 bool Refused(unsigned long instrumentHandle) {
-    if (instrumentHandle != 0) return false;
+    // A VISA session is 32 bits wide. Where unsigned long is wider, a value beyond them would be
+    // cut on the way to VISA and could name another session, or none: it is no handle of ours.
+    if (instrumentHandle != 0 && Vi(instrumentHandle) == instrumentHandle) return false;
     SetMessage(Message::ClosedOrFailed);
     return true;
 }

@@ -50,10 +50,11 @@ extern "C" int Open(const char *resourceName, unsigned long *instrumentHandle) {
 }
 
 extern "C" int Close(unsigned long *instrumentHandle) {
-    if (instrumentHandle == nullptr || *instrumentHandle == 0) {
+    if (instrumentHandle == nullptr) {
         session::SetMessage(session::Message::ClosedOrFailed);
         return -1;
     }
+    if (session::Refused(*instrumentHandle)) return -1;
     visa::Close(session::Vi(*instrumentHandle));
     if (session::rmSession != 0) visa::Close(session::rmSession);
     *instrumentHandle = 0;

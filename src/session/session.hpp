@@ -23,7 +23,8 @@ enum class Message { AlreadyOpen, NoResourceManager, NoInstrument, ClosedOrFaile
 // name). The whole text is cut to fit the buffer.
 void SetMessage(Message message, const char *insert = nullptr);
 
-// The handle check: true (and the message written) when the handle is 0.
+// The handle check: true (and the message written) when the handle is 0, or wider than a VISA
+// session where unsigned long has more than 32 bits.
 bool Refused(unsigned long instrumentHandle);
 
 // The VISA session that an exported handle stands for.

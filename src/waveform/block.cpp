@@ -1,5 +1,6 @@
 #include "waveform/block.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -66,14 +67,24 @@ Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, boo
     ReadData(instrumentHandle, cmBuf, 1, status);
     if (cmBuf[0] != '#') return {};
     ReadData(instrumentHandle, cmBuf, 1, status);  // a read that delivers nothing leaves the "#"
-    int digits = LengthDigits(cmBuf[0], acceptLongCounts);
+    const int digits = LengthDigits(cmBuf[0], acceptLongCounts);
     if (digits == 0) return {};
     std::memset(cmBuf, 0, kHeaderRoom);
-    ViUInt32 got = ReadData(instrumentHandle, cmBuf, static_cast<ViUInt32>(digits), status);
-    if (got != static_cast<ViUInt32>(digits)) return {};
-    // atoi of the digits; ten or eleven of them can exceed the count's 32 bits.
-    long long length = numtext::ParseLong(reinterpret_cast<const char *>(cmBuf), kHeaderRoom);
-    if (length > INT32_MAX || length < INT32_MIN) return {};
+    // One read asks for all the digits; over a network they may come in pieces, so a short read
+    // is followed by one for the digits still missing. A read that delivers nothing, or fails,
+    // leaves the header incomplete.
+    ViUInt32 got = 0;
+    while (got < static_cast<ViUInt32>(digits)) {
+        const ViUInt32 n = ReadData(instrumentHandle, cmBuf + got, static_cast<ViUInt32>(digits) - got, status);
+        got += n;
+        if (got < static_cast<ViUInt32>(digits) && (n == 0 || status < VI_SUCCESS)) return {};
+    }
+    // Decimal digits only: a sign or a blank would make the count mean something else than the
+    // instrument sent.
+    if (!std::all_of(cmBuf, cmBuf + digits, [](unsigned char c) { return c >= '0' && c <= '9'; })) return {};
+    // Ten or eleven digits can exceed the count's 32 bits.
+    const long long length = numtext::ParseLong(reinterpret_cast<const char *>(cmBuf), kHeaderRoom);
+    if (length > INT32_MAX) return {};
     return {true, static_cast<std::int32_t>(length), status};
 }
 

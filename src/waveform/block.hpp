@@ -39,7 +39,9 @@ struct Header {
 };
 
 // Reads the header into `cmBuf` (at least 12 bytes). "A" (10 digits) and "B" (11 digits) are
-// accepted only with acceptLongCounts. A count that does not fit 32 bits is malformed.
+// accepted only with acceptLongCounts. Length digits that arrive over several reads are put
+// together; a digit that is not 0-9, digits that stop coming, or a count that does not fit 32
+// bits make the header malformed.
 Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, bool acceptLongCounts);
 
 struct Terminator {

@@ -14,9 +14,11 @@ using namespace varnelo;
 
 namespace {
 
+// Both read on through short reads until the block's data have arrived, or a read delivers
+// nothing: over a network a read also ends when the line goes quiet for a moment.
 enum class EndRule {
-    UntilLength,   // read until the count has arrived, or a read delivers nothing
-    WhileChunkFull // read again only after a full chunk that left the terminator to come
+    UntilLength,      // until the count has arrived; a read that fails after some bytes is followed by another
+    UntilTerminator,  // also the terminator after a last full chunk; a failed read ends the transfer
 };
 
 struct CaptureRules {
@@ -27,7 +29,7 @@ struct CaptureRules {
 };
 
 constexpr CaptureRules kWaveform{":WAVeform:DATA? C%d", true, true, EndRule::UntilLength};
-constexpr CaptureRules kScreen{":WAVeform:TRACe? C%d", false, false, EndRule::WhileChunkFull};
+constexpr CaptureRules kScreen{":WAVeform:TRACe? C%d", false, false, EndRule::UntilTerminator};
 
 constexpr ViUInt32 kChunk = 1024;
 
@@ -37,6 +39,14 @@ ViUInt32 TimeoutForDepth(double depth) {
     if (depth <= 160000.0f) return block::kDefaultTimeoutMs;
     if (depth <= 16000000.0f) return 80000;
     return VI_TMO_INFINITE;
+}
+
+bool ReadAgain(EndRule rule, std::int64_t length, std::int64_t received, ViUInt32 got, ViStatus status) {
+    if (got == 0) return false;
+    if (received < length) return rule == EndRule::UntilLength || status >= VI_SUCCESS;
+    // All data are in. The screen capture takes the terminator as data; after a full chunk it may
+    // not have come yet.
+    return rule == EndRule::UntilTerminator && got == kChunk && received == length;
 }
 
 int Capture(unsigned long instrumentHandle, const char *filename, int SelectChannel, const char *modelType,
@@ -80,12 +90,13 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
         writer.WriteChunk(dataBuff, static_cast<std::size_t>(take));
         converted += take;
         received += got;
-        bool more = rules.endRule == EndRule::UntilLength ? (received < length && got > 0)
-                                                           : (got == kChunk && received <= length);
-        if (!more) break;
+        if (!ReadAgain(rules.endRule, length, received, got, status)) break;
     }
     if (rules.clearAtEnd) visa::Clear(vi);
-    return writer.Finish() ? status : -1;
+    if (!writer.Finish()) return -1;
+    // Fewer data bytes than announced is a lost capture, whatever the last read reported.
+    if (converted < length) return status < VI_SUCCESS ? status : -1;
+    return status;
 }
 
 }  // namespace

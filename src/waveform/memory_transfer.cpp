@@ -1,5 +1,6 @@
 // Block transfers into the caller's memory: the waveform or the screen waveform of a channel, as
 // bytes or as 16-bit words, unconverted.
+#include <algorithm>
 #include <cstdint>
 
 #include "Varnelo.h"
@@ -71,17 +72,30 @@ extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int Select
                                       int *byteLength) {
     return Transfer(instrumentHandle, SelectChannel, kWord, kTraceQuery, data != nullptr,
                     [&](std::int32_t length, unsigned char *work) {
-                        // One 2-byte read per word, low byte first; a short or failed read stores what
-                        // it got (a missing byte counts as 0) and the loop goes on.
+                        // One 2-byte read per word, low byte first. A word whose bytes come in two
+                        // reads is put together from both; the last word of an odd count has one
+                        // byte, so no read reaches past the block. A read that delivers nothing
+                        // ends the transfer (the instrument has stopped sending); what arrived
+                        // stays stored, a lone low byte as a word of its own.
                         std::int64_t readLength = 0;
-                        for (std::int64_t i = 0; 2 * i < length; ++i) {
+                        bool complete = true;
+                        for (std::int64_t i = 0; complete && 2 * i < length; ++i) {
+                            const auto wordBytes = static_cast<ViUInt32>(std::min<std::int64_t>(2, length - 2 * i));
                             work[0] = 0;
                             work[1] = 0;
-                            ViStatus status = VI_SUCCESS;
-                            readLength += block::ReadData(instrumentHandle, work, 2, status);
-                            data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
+                            ViUInt32 got = 0;
+                            while (got < wordBytes) {
+                                ViStatus status = VI_SUCCESS;
+                                const ViUInt32 n = block::ReadData(instrumentHandle, work + got, wordBytes - got, status);
+                                if (n == 0) break;
+                                got += n;
+                            }
+                            readLength += got;
+                            if (got > 0) data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
+                            complete = got == wordBytes;
                         }
                         if (byteLength != nullptr) *byteLength = static_cast<int>(readLength);
+                        if (!complete) return -1;  // no terminator read: nothing more is coming
                         block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
                         return end.ok ? 0 : -1;
                     });

@@ -152,6 +152,7 @@ bool WaveFileWriter::Create() {
     std::setvbuf(fp_, nullptr, _IONBF, 0);
     ok_ = true;
     dataStarted_ = false;
+    lowPending_ = false;
     row_ = 0;
     headerLen_ = 0;
     header_.fill('\0');
@@ -197,11 +198,32 @@ void WaveFileWriter::WriteChunk(const unsigned char *data, std::size_t n) {
             Put(data, n);
             break;
         case Kind::Csv:
-            paired_ ? PutRows<true, true>(data, n) : PutRows<true, false>(data, n);
+            PutSampleRows<true>(data, n);
             break;
         case Kind::Txt:
-            paired_ ? PutRows<false, true>(data, n) : PutRows<false, false>(data, n);
+            PutSampleRows<false>(data, n);
             break;
+    }
+}
+
+// A read may end between the two bytes of a pair: the low byte waits for the next chunk.
+template <bool kTimed>
+void WaveFileWriter::PutSampleRows(const unsigned char *data, std::size_t n) {
+    if (!paired_) {
+        PutRows<kTimed, false>(data, n);
+        return;
+    }
+    if (lowPending_) {
+        const unsigned char pair[2] = {pendingLow_, data[0]};
+        PutRows<kTimed, true>(pair, 2);
+        lowPending_ = false;
+        ++data;
+        --n;
+    }
+    PutRows<kTimed, true>(data, n);
+    if (n % 2 != 0) {
+        pendingLow_ = data[n - 1];
+        lowPending_ = true;
     }
 }
 

@@ -30,9 +30,9 @@ class WaveFileWriter {
     // from the block length, halved in peak and envelope acquisition.
     void WriteHeader(std::int32_t length);
 
-    // The data bytes of one read of the block. Sample pairs never span two calls: in peak and
-    // envelope acquisition an unpaired last byte of a call gets no row in "csv" and "txt", so the
-    // rows agree with the recorded point count.
+    // The data bytes of one read of the block. In peak and envelope acquisition a pair split
+    // between two calls is put together; a byte left unpaired at the end of the block gets no row
+    // in "csv" and "txt", so the rows agree with the recorded point count.
     void WriteChunk(const unsigned char *data, std::size_t n);
 
     // Writes what is pending and closes the file. False when any write or the close failed, or
@@ -52,6 +52,8 @@ class WaveFileWriter {
     // One volt text as ",<%g>\n"; the longest "%g" of a double has 13 characters.
     static constexpr std::size_t kVoltTextRoom = 16;
 
+    template <bool kTimed>
+    void PutSampleRows(const unsigned char *data, std::size_t n);
     template <bool kTimed, bool kPaired>
     void PutRows(const unsigned char *data, std::size_t n);
     void PutVolts(const unsigned char *data, std::size_t n);
@@ -70,6 +72,8 @@ class WaveFileWriter {
     std::FILE *fp_ = nullptr;
     bool ok_ = true;
     bool dataStarted_ = false;
+    bool lowPending_ = false;        // a pair's low byte that came at the end of a chunk
+    unsigned char pendingLow_ = 0;
     std::int64_t row_ = 0;         // data rows so far, over all chunks: the time index
 
     // The 256 possible raw samples, converted once: as ",<volt>\n" text with its length, and as

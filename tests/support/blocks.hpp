@@ -1,6 +1,7 @@
 // Building instrument replies that carry a definite-length block.
 #pragma once
 
+#include "support/fake_visa.hpp"
 #include "support/files.hpp"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace varnelo::testing {
 
@@ -18,6 +20,19 @@ inline std::string Block(const std::string &data, int digits = 0) {
     if (digits > 0) count.insert(0, static_cast<std::size_t>(digits) - count.size(), '0');
     const char *names = "0123456789AB";
     return std::string("#") + names[count.size()] + count + data + "\n";
+}
+
+// The reply cut at the given offsets into pieces that each end with END: over a network a read
+// also ends where the line goes quiet for a moment, so every piece comes as a short read.
+inline std::vector<Piece> Paused(const std::string &reply, std::vector<std::size_t> cuts) {
+    std::vector<Piece> pieces;
+    std::size_t from = 0;
+    cuts.push_back(reply.size());
+    for (std::size_t to : cuts) {
+        pieces.push_back({reply.substr(from, to - from)});
+        from = to;
+    }
+    return pieces;
 }
 
 // Bytes of every value, in a repeating pattern, line feeds among them.

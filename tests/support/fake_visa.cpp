@@ -246,9 +246,9 @@ ViStatus FakeVisa::DoRead(ViSession vi, unsigned char *buf, ViUInt32 count, ViUI
         }
         Piece &p = output_.front();
         if (p.stallBefore) {
+            status = p.stallStatus;
             output_.pop_front();
             frontPos_ = 0;
-            status = VI_ERROR_TMO;
             break;
         }
         if (frontPos_ >= p.bytes.size()) {

@@ -30,11 +30,13 @@ struct Event {
 };
 
 // One piece of instrument output. `end` marks the last byte with END; a stall makes the read
-// that reaches it time out with what it has so far (the bytes after it come on the next read).
+// that reaches it time out with what it has so far (the bytes after it come on the next read),
+// or end with `stallStatus` instead, such as a VISA library that reports success for nothing.
 struct Piece {
     std::string bytes;
     bool end = true;
     bool stallBefore = false;
+    ViStatus stallStatus = VI_ERROR_TMO;
 };
 
 class FakeVisa {
