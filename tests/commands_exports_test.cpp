@@ -221,15 +221,17 @@ TEST_F(CommandsExports, FailedWrite) {
     EXPECT_EQ(Message(), "");
 }
 
-TEST_F(CommandsExports, ZeroHandleIsRefused) {
-    for (const Row &row : kRows) {
-        ResetMessage();
-        fake.ClearLog();
-        std::string output;
-        EXPECT_EQ(row.call(0, &output), -1) << row.name;
-        EXPECT_EQ(Message(), kClosedMessage) << row.name;
-        EXPECT_EQ(Traffic(), Lines{}) << row.name;
-        EXPECT_EQ(output, Untouched(row.kind)) << row.name;
+TEST_F(CommandsExports, ZeroAndWideHandlesAreRefused) {
+    for (unsigned long refused : RefusedHandles(handle)) {
+        for (const Row &row : kRows) {
+            ResetMessage();
+            fake.ClearLog();
+            std::string output;
+            EXPECT_EQ(row.call(refused, &output), -1) << row.name << " " << refused;
+            EXPECT_EQ(Message(), kClosedMessage) << row.name;
+            EXPECT_EQ(Traffic(), Lines{}) << row.name;
+            EXPECT_EQ(output, Untouched(row.kind)) << row.name;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,58 @@ TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
         }
     }
     EXPECT_TRUE(fs::exists(source)) << "the source is never touched";
+}
+
+// A target that is the source itself, under any name, would be emptied before it is read: refused
+// by the file's identity, not its name, and the source stays as it was.
+TEST_F(FileErrors, ATargetThatIsTheSourceIsRefused) {
+    const std::string before = ReadFile(source);
+    fs::create_directories(dir / "sub");
+    struct Case {
+        const char *name;
+        std::string to;
+        std::function<bool()> make;  // false: this file system cannot make it here
+    } cases[] = {
+        {"same path", source, [] { return true; }},
+        {"another spelling", (dir / "sub" / ".." / "wave.bin").string(), [] { return true; }},
+        {"hard link", Path("hard.csv"),
+         [&] {
+             std::error_code ec;
+             fs::create_hard_link(source, Path("hard.csv"), ec);
+             return !ec;
+         }},
+        {"symbolic link", Path("soft.csv"),
+         [&] {
+             std::error_code ec;
+             fs::create_symlink(source, Path("soft.csv"), ec);
+             return !ec;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make()) continue;
+        boxes().clear();
+        EXPECT_EQ(BinSwitchToCsvFun(source.c_str(), c.to.c_str()), -1);
+        EXPECT_EQ(boxes(), std::vector<std::string>{kFailBox});
+        EXPECT_EQ(ReadFile(source), before);
+    }
+    // A copy is another file, however alike.
+    fs::copy_file(source, Path("copy.bin"));
+    EXPECT_EQ(BinSwitchToCsvFun(source.c_str(), Path("copy.bin").c_str()), 0);
+    EXPECT_EQ(ReadFile(source), before);
+}
+
+// A source that opens but cannot be read, such as a directory, is not an empty waveform file.
+TEST_F(FileErrors, AnUnreadableSourceIsRefused) {
+    fs::create_directories(dir / "folder.bin");
+    boxes().clear();
+    EXPECT_EQ(BinSwitchToCsvFun(Path("folder.bin").c_str(), Path("out.csv").c_str()), -1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{kFailBox});
+    EXPECT_FALSE(fs::exists(Path("out.csv"))) << "nothing is created for it";
+    // An empty file is read and converted: it has no records and no rows.
+    WriteFile(Path("empty.bin"), "");
+    EXPECT_EQ(BinSwitchToCsvFun(Path("empty.bin").c_str(), Path("out.csv").c_str()), 0);
+    EXPECT_EQ(ReadConverted(Path("out.csv")), "Time(s),Volt(V)\n");
 }
 
 TEST_F(FileErrors, ExistingTargetIsReplaced) {
@@ -105,6 +158,15 @@ TEST_F(FileErrors, GetDataHeadOfNothing) {
     const DataHead untouched = Filled();
     EXPECT_EQ(GetDataHead(Path("missing.bin").c_str(), &got), -1);
     EXPECT_EQ(GetDataHead(Path("missing.csv").c_str(), &got), -1);
+    // Files that open but yield no record: empty, or directories under a waveform file's name.
+    for (const char *name : {"empty.bin", "empty.wfm", "empty.csv", "empty.txt"}) {
+        WriteFile(Path(name), "");
+        EXPECT_EQ(GetDataHead(Path(name).c_str(), &got), -1) << name;
+    }
+    for (const char *name : {"folder.bin", "folder.csv"}) {
+        fs::create_directories(dir / name);
+        EXPECT_EQ(GetDataHead(Path(name).c_str(), &got), -1) << name;
+    }
     EXPECT_EQ(GetDataHead(nullptr, &got), -1);
     EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got), 0);
     EXPECT_EQ(GetDataHead(source.c_str(), nullptr), -1);

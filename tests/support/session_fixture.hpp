@@ -22,6 +22,18 @@ inline const std::string kClosedMessage =
 inline std::string Message() { return session::strErrMsg; }
 inline void ResetMessage() { std::memset(session::strErrMsg, 0, sizeof session::strErrMsg); }
 
+// Handles that every instrument export refuses: 0 and, where unsigned long is wider than a VISA
+// session, values beyond 32 bits, among them one whose low 32 bits name the open session.
+inline std::vector<unsigned long> RefusedHandles(unsigned long open) {
+    std::vector<unsigned long> handles{0};
+    if constexpr (sizeof(unsigned long) > sizeof(ViSession)) {
+        const auto wide = static_cast<unsigned long>(0x100000000ull);
+        handles.push_back(wide);
+        handles.push_back(wide | open);
+    }
+    return handles;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
