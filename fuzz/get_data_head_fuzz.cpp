@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         auto head = std::make_unique<DataHead>();
         std::memset(head.get(), 0xA5, sizeof(DataHead));
         const DataHead before = *head;
-        if (GetDataHead(name.c_str(), head.get()) != 0) __builtin_trap();
+        // Only a file that yields no record at all, an empty one here, is refused, untouched.
+        const int result = GetDataHead(name.c_str(), head.get());
+        if (result != (size == 0 ? -1 : 0)) __builtin_trap();
+        if (result != 0 && std::memcmp(head.get(), &before, sizeof before) != 0) __builtin_trap();
         // Never written: SkewVal, Vorigin to ProbeRation, OffsSet to SheetTime, and the text
         // fields from byte 20 on.
         const auto same = [&](const void *a, const void *b, std::size_t n) { return std::memcmp(a, b, n) == 0; };

@@ -1,7 +1,9 @@
 // Arbitrary instrument bytes through the six block transfers. The first input byte picks the
-// transfer; a 0xFF byte in the rest becomes a stall (a read that times out), so partial and
-// interrupted blocks are reached too. Checks: no crash, no write past the block the header
+// transfer; in the rest a 0xFF byte becomes a stall (a read that times out) and a 0xFE byte a
+// pause (a read that ends early with END, as on a quiet network line), so partial, interrupted
+// and piecewise blocks are reached too. Checks: no crash, no write past the block the header
 // announced, text mode back on every exit.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +29,10 @@ long Announced(const std::string &bytes) {
     char c = bytes[1];
     std::size_t digits = c >= '1' && c <= '9' ? static_cast<std::size_t>(c - '0') : c == 'A' ? 10 : c == 'B' ? 11 : 0;
     if (digits == 0 || bytes.size() < 2 + digits) return -1;
-    long long n = varnelo::numtext::ParseLong(bytes.data() + 2, digits);
-    return n < 0 ? 0 : static_cast<long>(n);
+    for (std::size_t i = 2; i < 2 + digits; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') return -1;
+    }
+    return static_cast<long>(std::min<long long>(varnelo::numtext::ParseLong(bytes.data() + 2, digits), kMaxBlock + 1));
 }
 
 const std::string &Dir() {
@@ -55,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             reply.push_back({piece, false, false});
             reply.push_back({"", false, true});
             piece.clear();
+        } else if (data[i] == 0xFE) {
+            reply.push_back({piece, true, false});
+            piece.clear();
         } else {
             piece += static_cast<char>(data[i]);
             stream += static_cast<char>(data[i]);
@@ -75,13 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int length = 0;
     if (which < 3 && announced <= kMaxBlock) {
         // Exactly the room the header announces: any write beyond it is an overrun.
-        std::vector<unsigned char> buf(static_cast<std::size_t>(announced > 0 ? announced : 0) + (which == 2 ? 1 : 0));
+        const auto room = static_cast<std::size_t>(announced > 0 ? announced : 0);
+        std::vector<unsigned char> buf(room);
         unsigned char *p = buf.empty() ? nullptr : buf.data();
         if (which == 0) GetWaveFormData(handle, 1, p, &length);
         if (which == 1) SaveScreenWaveformByte(handle, 1, reinterpret_cast<char *>(p), &length);
         if (which == 2) {
-            std::vector<unsigned short> words(static_cast<std::size_t>((announced + 1) / 2) + 1);
-            SaveScreenWaveformWord(handle, 1, words.data(), &length);
+            std::vector<unsigned short> words((room + 1) / 2);
+            SaveScreenWaveformWord(handle, 1, words.empty() ? nullptr : words.data(), &length);
         }
     } else if (which == 3) {
         GetWaveformDataToFile(handle, file.c_str(), 1, model, &head);
