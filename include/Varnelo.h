@@ -172,8 +172,8 @@ int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileN
 
 /* Queries: two device clears, the command line, one read of at most 1024 bytes. The result is the
  * status of the read: VI_SUCCESS_TERM_CHAR for a normal reply, VI_ERROR_TMO when no whole line came
- * in time, VI_SUCCESS_MAX_CNT for 1024 bytes without a line feed, and -1 as ReadBuf gives it; -1 for
- * the handle 0 with the output untouched. Past the handle check the output is written whatever the
+ * in time, VI_SUCCESS_MAX_CNT for 1024 bytes without a line feed, -1 where ReadBuf gives -1; and -1
+ * for the handle 0 with the output untouched. Past the handle check the output is written whatever the
  * status, unless its address is NULL:
  * - text queries (char *) copy what ReadBuf hands over: the reply without its line feed and without
  *   a terminator; when ReadBuf hands over nothing they write as many zero bytes as the read took,
@@ -218,12 +218,13 @@ int GetScreenWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel
 /* Block transfers into memory: the channel's waveform (GetWaveFormData) or screen waveform
  * (SaveScreenWaveform...) as raw samples, not volts (a file transfer converts them). Each sets the
  * transfer format it needs, sends the query and reads the block's header, which announces the
- * block's byte count. The data is then read straight into the caller's memory, which must have room
- * for the whole block the instrument announces: the point count of the matching query in bytes,
- * twice that in peak and envelope acquisition. The library cannot check the room; a larger block
- * runs past the buffer. All three return -1 for the handle 0 (nothing sent), for a malformed block
- * header (nothing stored), and for a NULL data with a block that is not empty (the block is left
- * unread; the next device clear drops it). A NULL byteLength is not written. */
+ * block's byte count. The data then goes straight into the caller's memory, which must have room
+ * for the whole block the instrument announces: a sample (a byte, or a word in WORD format) for
+ * every point of the matching point count query, two in peak and envelope acquisition. The library
+ * cannot check the room; a larger block runs past the buffer. All three return -1 for the handle 0
+ * (nothing sent), for a malformed block header (nothing stored), and for a NULL data with a block
+ * that is not empty (the block is left unread; the next device clear drops it). A NULL byteLength
+ * is not written. */
 /* BYTE format, one byte a sample. -1 when fewer bytes arrived than announced (those that did are in
  * data, *byteLength untouched) and when the byte after the data is not a line feed (data and
  * *byteLength stored all the same). Otherwise *byteLength is the block's byte count and the result
@@ -253,8 +254,8 @@ int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, un
  * In peak and envelope acquisition a row holds a (low, high) pair of volts. The point count
  * ("NumPoints") is the count the block announces, in points; the records are written with "%g"
  * and cut at 99 bytes. The file is written as bytes, with line feeds on every platform.
- * GetWaveformDataToFile queries the memory depth first and waits up to 10 s for a depth of at most
- * 160000 points, 80 s up to 16000000 and without limit beyond; the 10 s are set again at the end.
+ * GetWaveformDataToFile queries the memory depth first and sets the timeout from it: 10 s up to
+ * 160000 points, 80 s up to 16000000, none beyond; 10 s again at the end.
  * Returns -1 for the handle 0, a NULL filename or headStruct (nothing sent); for a malformed block
  * header (no file is created or changed); and when the file cannot be created or written (or
  * closed). Otherwise the status of the last data read: VI_SUCCESS or VI_SUCCESS_MAX_CNT when the
@@ -268,10 +269,11 @@ int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *file
 /* The screen image, in the type that the text after the file name's last "." names (e.g. "bmp";
  * at most 49 bytes of it, sent as it is), written unchanged to the file. Returns -1 for the handle 0,
  * a NULL filename or a type holding a control character or ";" (nothing sent); for a malformed
- * block header, as when the instrument does not answer that type (no file); and when the file cannot
- * be created or written (or closed). Otherwise the status of the last read: VI_SUCCESS or
- * VI_SUCCESS_MAX_CNT when the image arrived, a negative status such as VI_ERROR_TMO when it stopped
- * coming, with the bytes that arrived in the file. A device clear drops the rest of the reply. */
+ * block header, as when the instrument does not answer that type within the timeout (no file); and
+ * when the file cannot be created or written (or closed). Otherwise the status of the last read:
+ * VI_SUCCESS or VI_SUCCESS_MAX_CNT when the image arrived, a negative status such as VI_ERROR_TMO
+ * when it stopped coming, with the bytes that arrived in the file. A device clear drops the rest of
+ * the reply. */
 int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
 
 /* Waveform file conversion; no instrument needed. */
