@@ -13,8 +13,6 @@
 
 #include "Varnelo.h"
 
-/* A text or numeric query that ended normally, on its line feed. */
-#define QUERY_OK 0x3FFF0005
 #define REPLY_SIZE 1024
 #define CHANNEL 1
 
@@ -27,10 +25,11 @@ static int setter(const char *step, int status) {
     return status >= 0;
 }
 
+/* A text or numeric query that ended normally, on its line feed. */
 static int query(const char *step, int status, const char *value) {
-    printf("%-40s %s (0x%08X) %s\n", step, status == QUERY_OK ? "ok" : "FAILED", (unsigned)status, value);
-    if (status != QUERY_OK) ++failures;
-    return status == QUERY_OK;
+    printf("%-40s %s (0x%08X) %s\n", step, status == VI_SUCCESS_TERM_CHAR ? "ok" : "FAILED", (unsigned)status, value);
+    if (status != VI_SUCCESS_TERM_CHAR) ++failures;
+    return status == VI_SUCCESS_TERM_CHAR;
 }
 
 static int number(const char *step, int status, double value) {

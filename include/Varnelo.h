@@ -1,10 +1,28 @@
 /* Varnelo: drive a digital oscilloscope over VISA through a flat C interface.
  *
- * Open a session with Open(), pass the handle it stores to the other instrument functions, and end
- * it with Close(). Results: -1 is the library's own refusal; every other value is the VISA status
- * of the operation, passed through unchanged (0 or a positive completion code for success, a
- * negative code for an error). Text handed back is copied without a terminating zero: pass
- * zero-filled buffers of at least 1024 bytes. */
+ * Sessions. Open() a VISA resource into a handle variable that holds 0, pass the handle to the
+ * instrument functions, and end the session with Close(). The library serves one session at a time
+ * (every Open replaces the process-wide resource manager) and is not thread-safe: make the calls one
+ * at a time. It loads the VISA library at its first VISA call, and tries again at every call until
+ * one loads: libvisa.so, then libvisa.so.0, through the dynamic loader's search path on Linux;
+ * visa32.dll, then visa64.dll, from the Windows system directory only.
+ *
+ * Results. -1 is the library's own refusal and is never a VISA status. Every other result is the
+ * status of a VISA operation, passed through unchanged: 0 or a positive completion code for
+ * success, a negative code for an error. The codes the functions hand back most are defined below;
+ * a VISA library may hand back others, which arrive the same way. Close, ClearBuf, GetData,
+ * SaveScreenWaveformWord, BinSwitchToCsvFun, GetDataHead and Your_Functions_Here have results of
+ * their own, given beside them. An instrument function given the handle 0 returns -1 and sends
+ * nothing; any other handle goes to the VISA library as it is. Open sets a timeout of 10 s for every
+ * operation (GetWaveformDataToFile sets longer ones for deep memories), so a reply that does not
+ * come costs 10 s and ends in VI_ERROR_TMO.
+ *
+ * Memory. Every buffer belongs to the caller: no function allocates memory for the caller or keeps
+ * a pointer after it returns. Text handed back is copied without its line feed and without a
+ * terminating zero, and no capacity is passed: give zero-filled buffers of at least 1024 bytes.
+ *
+ * Numbers. Real values go out and are read back with "." as the decimal point, whatever locale the
+ * host has set. */
 #ifndef VARNELO_H
 #define VARNELO_H
 
@@ -12,36 +30,119 @@
 extern "C" {
 #endif
 
-/* Waveform header values: handed to the waveform file writers, filled in part by GetDataHead.
- * 512 bytes; text fields are zero-terminated. */
+/* Status codes, with the VISA standard's values. Each is defined only where no VISA header included
+ * before this one has defined it, so that both can be used in one program; they are int, the type
+ * that the functions return. Error codes are offsets from the most negative 32-bit value: printed
+ * as unsigned hexadecimal they read 0xBFFF.... */
+#define VARNELO_VI_ERROR_BASE (-0x7FFFFFFF - 1)
+
+#ifndef VI_SUCCESS
+#define VI_SUCCESS 0 /* the operation completed; a read: it ended on END */
+#endif
+#ifndef VI_SUCCESS_TERM_CHAR
+#define VI_SUCCESS_TERM_CHAR 0x3FFF0005 /* a read ended on the termination character, the line feed */
+#endif
+#ifndef VI_SUCCESS_MAX_CNT
+#define VI_SUCCESS_MAX_CNT 0x3FFF0006 /* a read ended because the count asked for had arrived */
+#endif
+#ifndef VI_ERROR_SYSTEM_ERROR
+/* 0xBFFF0000: the VISA library failed, or the one found lacks an operation that this library calls */
+#define VI_ERROR_SYSTEM_ERROR (VARNELO_VI_ERROR_BASE + 0x3FFF0000)
+#endif
+#ifndef VI_ERROR_INV_OBJECT
+#define VI_ERROR_INV_OBJECT (VARNELO_VI_ERROR_BASE + 0x3FFF000E) /* 0xBFFF000E: not an open session */
+#endif
+#ifndef VI_ERROR_RSRC_NFOUND
+#define VI_ERROR_RSRC_NFOUND (VARNELO_VI_ERROR_BASE + 0x3FFF0011) /* 0xBFFF0011: no such instrument */
+#endif
+#ifndef VI_ERROR_INV_RSRC_NAME
+#define VI_ERROR_INV_RSRC_NAME (VARNELO_VI_ERROR_BASE + 0x3FFF0012) /* 0xBFFF0012: malformed resource name */
+#endif
+#ifndef VI_ERROR_TMO
+#define VI_ERROR_TMO (VARNELO_VI_ERROR_BASE + 0x3FFF0015) /* 0xBFFF0015: the timeout passed first */
+#endif
+#ifndef VI_ERROR_IO
+#define VI_ERROR_IO (VARNELO_VI_ERROR_BASE + 0x3FFF003E) /* 0xBFFF003E: the transfer failed */
+#endif
+#ifndef VI_ERROR_LIBRARY_NFOUND
+/* 0xBFFF009E: no VISA library could be loaded */
+#define VI_ERROR_LIBRARY_NFOUND (VARNELO_VI_ERROR_BASE + 0x3FFF009E)
+#endif
+#ifndef VI_ERROR_CONN_LOST
+#define VI_ERROR_CONN_LOST (VARNELO_VI_ERROR_BASE + 0x3FFF00A6) /* 0xBFFF00A6: the connection is gone */
+#endif
+
+/* Waveform header values, 512 bytes. The caller fills one before a capture to a file
+ * (GetWaveformDataToFile, GetScreenWaveformDataToFile), from the queries named beside each field;
+ * the screen capture takes the GetTrace... queries where the waveform capture takes the
+ * GetWaveform... ones. The writers record the values in the file's header and convert every sample
+ * with them: volt = VoltIncre x raw + Vorigin + (the number in OffsSet), and the time of row k is
+ * TimeOrg + k x TimeIncre. Nothing is queried for the caller: a zero-filled DataHead gives a file
+ * whose volt and time values are all 0. A text field is read up to its first zero byte or to the end
+ * of its array. The text queries leave no terminator, so zero the record before copying replies in.
+ * GetDataHead fills six of the fields from a saved file. */
 typedef struct dataHead {
-    char AcqType[50];   /* "Peak" or "Enve" exactly: samples come as (low, high) pairs */
-    char TimeBase[50];  /* horizontal scale text */
-    double SkewVal;     /* channel skew, recorded as the horizontal delay */
-    double TimeOrg;     /* time of the first sample, s */
-    double TimeIncre;   /* time between samples, s */
-    double Vorigin;     /* vertical origin, V */
-    double VoltIncre;   /* volts per raw sample step */
-    int ProbeRation;    /* probe ratio, recorded only */
-    char VerScale[50];  /* vertical scale text */
-    char OffsSet[50];   /* vertical offset text; its value is added to every volt value */
-    char SheetDate[128];
-    char SheetTime[128];
-    int PointNumber;    /* point count, filled by GetDataHead only */
+    char AcqType[50];   /* QueryAcquisitionMode; exactly "Peak" or "Enve": samples come as (low, high) pairs */
+    char TimeBase[50];  /* GetTimeBase */
+    double SkewVal;     /* GetChannelSkew; recorded as the horizontal delay */
+    double TimeOrg;     /* GetWaveformTorigin / GetTraceTorigin: time of the first sample, s */
+    double TimeIncre;   /* GetWaveformTimeIncre / GetTraceTimeIncre: time between samples, s */
+    double Vorigin;     /* GetWaveformVorigin / GetTraceVorigin: vertical origin, V */
+    double VoltIncre;   /* GetWaveformVoltIncre / GetTraceVoltIncre: volts per raw sample step */
+    int ProbeRation;    /* GetProbeRatio; recorded only, not applied to the volts */
+    char VerScale[50];  /* GetVerScale */
+    char OffsSet[50];   /* GetChannelOffset; its value is added to every volt value */
+    char SheetDate[128]; /* the caller's own date text; recorded as "date,time" with SheetTime */
+    char SheetTime[128]; /* the caller's own time text */
+    int PointNumber;    /* not read by the writers (the block gives the count); filled by GetDataHead */
 } DataHead;
 
 /* Session and transport */
+
+/* Opens the resource (e.g. "TCPIP::192.168.1.10::5025::SOCKET"; NULL is taken as "") and stores the
+ * session in *instrumentHandle, which must hold 0 on entry. Sets text mode (a read ends on the line
+ * feed), the 10 s timeout and 1024-byte buffers; their statuses are not looked at. Returns -1 for a
+ * NULL instrumentHandle or one that is not 0 (nothing is called); the resource manager's negative
+ * status (VI_ERROR_LIBRARY_NFOUND, VI_ERROR_SYSTEM_ERROR); the open's negative status
+ * (VI_ERROR_RSRC_NFOUND, VI_ERROR_INV_RSRC_NAME, ...), with the handle left 0; or, opened, the open's
+ * status: VI_SUCCESS or a positive completion code. */
 int Open(const char *resourceName, unsigned long *instrumentHandle);
+/* Closes the session and the resource manager of the last Open, and sets *instrumentHandle to 0.
+ * 0, whatever the VISA library says; -1 for NULL or a handle of 0. */
 int Close(unsigned long *instrumentHandle);
+/* A device clear: the instrument drops its pending output. 1 when the clear returned VI_SUCCESS,
+ * 0 for any other status (positive completion codes too), -1 for the handle 0. */
 int ClearBuf(unsigned long instrumentHandle);
+/* A device clear, then the text as one line: a line feed is added unless the text ends in one.
+ * The clear happens first whatever the text. Returns the write's status (VI_SUCCESS); -1 for the
+ * handle 0 (no clear), and after the clear for NULL, an empty text, or one longer than 1022 bytes
+ * before its line feed (the text is read no further than 1024 bytes; nothing is sent). */
 int SendCommand(unsigned long instrumentHandle, const char *cCommand);
+/* One read of at most 1024 bytes. *byteLength is an output only: its value on entry is ignored, and
+ * buf must have room for 1024 bytes. Returns the read's status:
+ *   VI_SUCCESS_TERM_CHAR  the reply up to its line feed: buf gets it without the line feed,
+ *                         *byteLength its length.
+ *   VI_SUCCESS            the read ended on END: buf gets every byte, *byteLength their count.
+ *   anything else         (VI_SUCCESS_MAX_CNT: 1024 bytes and no line feed; VI_ERROR_TMO: the line
+ *                         did not end in time) buf gets nothing; *byteLength is the count the read
+ *                         took, and those bytes are lost.
+ * -1 for the handle 0, and for a read that ended on a termination character other than the line
+ * feed (buf and *byteLength untouched). A NULL buf or byteLength is not written. */
 int ReadBuf(unsigned long instrumentHandle, char *buf, unsigned long *byteLength);
+/* "*IDN?" after two device clears, then one ReadBuf. Only a reply ending on its line feed
+ * (VI_SUCCESS_TERM_CHAR) is copied to idn ("maker,model,serial,version", no line feed, no
+ * terminator); on any other status idn is untouched. Returns ReadBuf's status; the write's status is
+ * not looked at, the read follows whatever it did. NULL idn: the query is made, nothing copied. */
 int IDN(unsigned long instrumentHandle, char *idn);
+/* A sample export: returns x. */
 int Your_Functions_Here(int x);
 
-/* Settings and actions: one command line each, after a device clear; the result is the status of
- * the write. Real values go out rounded to six significant digits; a value that is infinite or not
- * a number is refused with -1 before anything is sent. */
+/* Settings and actions: one command line each, after a device clear; the result is the status of the
+ * write (VI_SUCCESS), or -1 for the handle 0 with nothing sent. Whether the instrument took the
+ * setting is not checked. Real values go out rounded to six significant digits; a value that is
+ * infinite or not a number is refused with -1 before anything is sent. An index outside a function's
+ * list gives -1: with nothing sent, except for AcquisitionMode and SetWaveForm, which make one device
+ * clear first. */
 int RouteImpedance(unsigned long instrumentHandle, int nImp, int SelectChannel); /* 0 fifty, 1 omega */
 int ChannelState(unsigned long instrumentHandle, int nChannel, int state);       /* 0 off, else on */
 int VerticalSensitivity(unsigned long instrumentHandle, int nChannel, double Vsensitivity);
@@ -57,21 +158,30 @@ int SetTriggerEdgePolarity(unsigned long instrumentHandle, int polarity); /* 0 r
 /* 0 edge, 1 pulse, 2 glitch, 3 timeout, 4 runt, 5 setup/hold, 6 slope, 7 sequence, 8 pattern,
  * 9 window, 10 video, 11 burst, 12 cascade, 13 bus */
 int SetTriggerType(unsigned long instrumentHandle, int triggerIndex);
-int SetWaveForm(unsigned long instrumentHandle, int formatIndex); /* 0 BYTE, 1 WORD, 2 ASCii */
+/* The transfer format: 0 BYTE, 1 WORD, 2 ASCii. The block transfers set the one they need. */
+int SetWaveForm(unsigned long instrumentHandle, int formatIndex);
 int Autoset(unsigned long instrumentHandle);
 int RunOsc(unsigned long instrumentHandle);
 int StopOsc(unsigned long instrumentHandle);
 /* Saves the channel's waveform as CSV on the instrument's own storage. A double quote in the path
- * is sent doubled; a path holding a control character, or one too long for a command line, is
- * refused with -1 before anything is sent. */
+ * is sent doubled; a NULL path, a path holding a control character, or one too long for a command
+ * line is refused with -1 before anything is sent. */
 int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, char *path);
-int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileName, int *byteLength); /* no-op, 0 */
+/* Does nothing and reads none of its arguments: 0. */
+int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileName, int *byteLength);
 
-/* Queries: two device clears, the command line, one read. The result is the status of the read,
- * VI_SUCCESS_TERM_CHAR (0x3FFF0005) for a normal reply. The output is written on every call past
- * the handle check, a null address excepted: text queries copy the reply without its line feed and
- * without a terminator (zero bytes when the read failed); numeric queries store 0 when no reply
- * text arrived. */
+/* Queries: two device clears, the command line, one read of at most 1024 bytes. The result is the
+ * status of the read: VI_SUCCESS_TERM_CHAR for a normal reply, VI_ERROR_TMO when no whole line came
+ * in time, VI_SUCCESS_MAX_CNT for 1024 bytes without a line feed, -1 where ReadBuf gives -1; and -1
+ * for the handle 0 with the output untouched. Past the handle check the output is written whatever the
+ * status, unless its address is NULL:
+ * - text queries (char *) copy what ReadBuf hands over: the reply without its line feed and without
+ *   a terminator; when ReadBuf hands over nothing they write as many zero bytes as the read took,
+ *   up to 1024;
+ * - real queries (double *) store what atof reads at the start of the reply text, 0 when it holds
+ *   no number or no text was handed over;
+ * - count queries (unsigned long *) store what atoi reads, as an unsigned 32-bit value: a negative
+ *   reply as its two's complement, a reply beyond int as the nearest int first. */
 int QueryRouteImpedance(unsigned long instrumentHandle, int SelectChannel, char *imp);
 int GetChannelOffset(unsigned long instrumentHandle, int SelectChannel, char *dOffset);
 int GetTimeBase(unsigned long instrumentHandle, char *timeBase);
@@ -84,41 +194,106 @@ int GetPeak(unsigned long instrumentHandle, int SelectChannel, char *dPeak);
 int GetAmpl(unsigned long instrumentHandle, int SelectChannel, char *dAmpl);
 int GetRiseTime(unsigned long instrumentHandle, int SelectChannel, char *dRiseTime);
 int GetPeriod(unsigned long instrumentHandle, int SelectChannel, char *dPeriod);
+/* The waveform's parameters (the block of GetWaveFormData and GetWaveformDataToFile) ... */
 int GetWaveformTorigin(unsigned long instrumentHandle, int SelectChannel, double *timeOrg);
 int GetWaveformTimeIncre(unsigned long instrumentHandle, int SelectChannel, double *timeIncre);
 int GetWaveformVorigin(unsigned long instrumentHandle, int SelectChannel, double *vorigin);
 int GetWaveformVoltIncre(unsigned long instrumentHandle, int SelectChannel, double *voltIncre);
+/* ... and the screen waveform's (SaveScreenWaveformByte, ...Word, GetScreenWaveformDataToFile). */
 int GetTraceTorigin(unsigned long instrumentHandle, int SelectChannel, double *timeOrg);
 int GetTraceTimeIncre(unsigned long instrumentHandle, int SelectChannel, double *timeIncre);
 int GetTraceVorigin(unsigned long instrumentHandle, int SelectChannel, double *vorigin);
 int GetTraceVoltIncre(unsigned long instrumentHandle, int SelectChannel, double *voltIncre);
-/* Counts are stored as unsigned 32-bit values: a negative reply as its two's complement, a reply
- * beyond int as the nearest int first. */
 int GetProbeRatio(unsigned long instrumentHandle, int SelectChannel, unsigned long *probeRatio);
 int GetChannelSkew(unsigned long instrumentHandle, int SelectChannel, double *skewVal);
 int GetWaveFormFormat(unsigned long instrumentHandle, char *waveformFormat);
+/* Point counts: of the waveform (GetWaveformPoint, GetWaveformDataPoint) and of the screen waveform
+ * (GetTracePoint, GetScreenWaveformDataPoint). In peak and envelope acquisition a point is a
+ * (low, high) pair of samples, so the block holds two samples a point. */
 int GetWaveformPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *waveformPoints);
 int GetTracePoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *tracePoints);
 int GetWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *dataPoints);
 int GetScreenWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *dataPoints);
 
-/* Waveform capture and export. The block transfers into memory need room for the whole block;
- * the file transfers write the waveform file in the layout that the file name's extension names
- * ("bin", "wfm", "csv", "txt"). */
+/* Block transfers into memory: the channel's waveform (GetWaveFormData) or screen waveform
+ * (SaveScreenWaveform...) as raw samples, not volts (a file transfer converts them). Each sets the
+ * transfer format it needs, sends the query and reads the block's header, which announces the
+ * block's byte count. The data then goes straight into the caller's memory, which must have room
+ * for the whole block the instrument announces: a sample (a byte, or a word in WORD format) for
+ * every point of the matching point count query, two in peak and envelope acquisition. The library
+ * cannot check the room; a larger block runs past the buffer. All three return -1 for the handle 0
+ * (nothing sent), for a malformed block header (nothing stored), and for a NULL data with a block
+ * that is not empty (the block is left unread; the next device clear drops it). A NULL byteLength
+ * is not written. */
+/* BYTE format, one byte a sample. -1 when fewer bytes arrived than announced (those that did are in
+ * data, *byteLength untouched) and when the byte after the data is not a line feed (data and
+ * *byteLength stored all the same). Otherwise *byteLength is the block's byte count and the result
+ * is the status of the one-byte read of that line feed: VI_SUCCESS when the VISA library saw END
+ * with it, VI_SUCCESS_MAX_CNT when it did not. */
 int GetWaveFormData(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength);
 int SaveScreenWaveformByte(unsigned long instrumentHandle, int SelectChannel, char *data, int *byteLength);
+/* WORD format: one word from every two bytes, low byte first, (count + 1) / 2 words in all. Every
+ * word is read on its own and a short read does not end the transfer: a word keeps the bytes that
+ * came (a missing one is 0) and the words after it shift, and each word that finds nothing waits
+ * out the timeout. *byteLength is the number of bytes read. 0 when the byte after the words is a
+ * line feed, -1 when not (the words and *byteLength stored all the same), which is always the case
+ * for an odd count: its last word takes the line feed. */
 int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, unsigned short *data, int *byteLength);
+
+/* Captures to a waveform file: the channel's waveform (GetWaveformDataToFile) or screen waveform
+ * (GetScreenWaveformDataToFile), in BYTE format, written while it arrives. headStruct holds the
+ * values the caller filled (see DataHead); modelType goes into the "Model" record (NULL: empty).
+ * The layout follows the text after the file name's last ".", compared case-sensitively:
+ *   "bin"  16 header records at fixed offsets in the first 1024 bytes, then one little-endian
+ *          32-bit float of volts per sample;
+ *   "wfm"  the same header, then the raw sample bytes;
+ *   "csv"  the records as lines, then "Time(s),Volt(V)" and one row per sample;
+ *   "txt"  the same rows without the time column;
+ *   other  (e.g. "BIN", or no ".") the records back to back in the first 1024 bytes, then the raw
+ *          sample bytes.
+ * In peak and envelope acquisition a row holds a (low, high) pair of volts. The point count
+ * ("NumPoints") is the count the block announces, in points; the records are written with "%g"
+ * and cut at 99 bytes. The file is written as bytes, with line feeds on every platform.
+ * GetWaveformDataToFile queries the memory depth first and sets the timeout from it: 10 s up to
+ * 160000 points, 80 s up to 16000000, none beyond; 10 s again at the end.
+ * Returns -1 for the handle 0, a NULL filename or headStruct (nothing sent); for a malformed block
+ * header (no file is created or changed); and when the file cannot be created or written (or
+ * closed). Otherwise the status of the last data read: VI_SUCCESS or VI_SUCCESS_MAX_CNT when the
+ * block arrived, a negative status such as VI_ERROR_TMO when it stopped coming: the file then holds
+ * the samples that arrived, under the announced point count. GetScreenWaveformDataToFile reads on
+ * only after a full 1024-byte read, so a shorter read ends its block. */
 int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel, char *modelType,
                           struct dataHead *headStruct);
 int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
                                 char *modelType, struct dataHead *headStruct);
+/* The screen image, in the type that the text after the file name's last "." names (e.g. "bmp";
+ * at most 49 bytes of it, sent as it is), written unchanged to the file. Returns -1 for the handle 0,
+ * a NULL filename or a type holding a control character or ";" (nothing sent); for a malformed
+ * block header, as when the instrument does not answer that type within the timeout (no file); and
+ * when the file cannot be created or written (or closed). Otherwise the status of the last read:
+ * VI_SUCCESS or VI_SUCCESS_MAX_CNT when the image arrived, a negative status such as VI_ERROR_TMO
+ * when it stopped coming, with the bytes that arrived in the file. A device clear drops the rest of
+ * the reply. */
 int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
 
-/* Waveform file conversion. BinSwitchToCsvFun writes a .bin waveform file as comma-separated text:
- * 0, or -1 after a message box when a file cannot be opened or the text cannot be written.
- * GetDataHead reads six header values of a .bin, .wfm, .csv or .txt waveform file into *headStruct:
- * 0, or -1 with the record untouched for another file type or a file that cannot be opened. */
+/* Waveform file conversion; no instrument needed. */
+/* Writes a .bin waveform file as comma-separated text (a text stream: CR LF line ends on Windows),
+ * replacing the target: the 16 records as lines, "Time(s),Volt(V)" (peak and envelope:
+ * "Time(s),Volt_L(V),Volt_H(V)"), and one row per float, or per pair of floats, for at most the
+ * recorded point count, fewer when the file ends first. Row k has the time X_ORG + k x X_INC (pairs:
+ * X_ORG + 2k x X_INC). 0, or -1 after a message box when the source cannot be opened, the target
+ * cannot be created (a NULL path counts as such) or the text cannot be written. The box is modal on
+ * Windows and holds the calling thread until it is closed; elsewhere it is a line on standard error. */
 int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
+/* Reads six header values of a .bin, .wfm, .csv or .txt waveform file (by the name's extension,
+ * case-sensitive; CR LF line ends read as LF) into *headStruct. AcqType, TimeBase and VerScale get
+ * 20 bytes from behind their record's key and comma: the value with its line feed ("Peak\n"),
+ * zero-padded to 20 bytes, or the first 20 bytes of a longer value, then without a terminator. The
+ * rest of these fields stays as it was, so zero the record first.
+ * TimeOrg and TimeIncre get atof of the X_ORG and X_INC values, PointNumber atoi of NumPoints. A
+ * field whose record is missing, and every other field, is left untouched. 0 once the file is read,
+ * whatever it held; -1 with the record untouched for NULL arguments, another extension, or a file
+ * that cannot be opened. */
 int GetDataHead(const char *filename, struct dataHead *headStruct);
 
 #ifdef __cplusplus

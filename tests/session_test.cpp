@@ -97,7 +97,7 @@ TEST_F(OpenTest, ALongResourceNameIsCutInTheMessage) {
 TEST_F(OpenTest, MissingVisaLibraryStatusReachesTheHost) {
     fake.rmStatus = VI_ERROR_LIBRARY_NFOUND;
     unsigned long handle = 0;
-    EXPECT_EQ(Open("X", &handle), static_cast<int>(0xBFFF009Eu));
+    EXPECT_EQ(Open("X", &handle), VI_ERROR_LIBRARY_NFOUND);
     EXPECT_EQ(Message(), kNoManager);
 }
 

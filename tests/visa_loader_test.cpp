@@ -28,8 +28,8 @@ TEST_F(LoaderTest, AMissingLibraryGivesLibraryNotFoundOnEveryCall) {
         EXPECT_EQ(visa::Clear(5), VI_ERROR_LIBRARY_NFOUND);
     }
     unsigned long handle = 0;
-    EXPECT_EQ(Open("TCPIP::x::1::SOCKET", &handle), static_cast<int>(0xBFFF009Eu));
-    EXPECT_EQ(Open("TCPIP::x::1::SOCKET", &handle), static_cast<int>(0xBFFF009Eu));
+    EXPECT_EQ(Open("TCPIP::x::1::SOCKET", &handle), VI_ERROR_LIBRARY_NFOUND);
+    EXPECT_EQ(Open("TCPIP::x::1::SOCKET", &handle), VI_ERROR_LIBRARY_NFOUND);
     EXPECT_EQ(handle, 0u);
 }
 

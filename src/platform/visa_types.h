@@ -29,19 +29,44 @@ typedef double ViReal64;
 
 #define VI_NULL 0u
 
+/* The statuses. Varnelo.h defines those that it hands to hosts as well, so each is defined only
+ * where no header before has defined it; a test checks that the two headers agree. */
+#ifndef VI_SUCCESS
 #define VI_SUCCESS ((ViStatus)0)
+#endif
+#ifndef VI_SUCCESS_TERM_CHAR
 #define VI_SUCCESS_TERM_CHAR ((ViStatus)0x3FFF0005)
+#endif
+#ifndef VI_SUCCESS_MAX_CNT
 #define VI_SUCCESS_MAX_CNT ((ViStatus)0x3FFF0006)
-
+#endif
+#ifndef VI_ERROR_SYSTEM_ERROR
 #define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000u)
+#endif
+#ifndef VI_ERROR_INV_OBJECT
 #define VI_ERROR_INV_OBJECT ((ViStatus)0xBFFF000Eu)
+#endif
+#ifndef VI_ERROR_RSRC_NFOUND
 #define VI_ERROR_RSRC_NFOUND ((ViStatus)0xBFFF0011u)
+#endif
+#ifndef VI_ERROR_INV_RSRC_NAME
 #define VI_ERROR_INV_RSRC_NAME ((ViStatus)0xBFFF0012u)
+#endif
+#ifndef VI_ERROR_TMO
 #define VI_ERROR_TMO ((ViStatus)0xBFFF0015u)
+#endif
+#ifndef VI_ERROR_NSUP_ATTR
 #define VI_ERROR_NSUP_ATTR ((ViStatus)0xBFFF001Du)
+#endif
+#ifndef VI_ERROR_IO
 #define VI_ERROR_IO ((ViStatus)0xBFFF003Eu)
+#endif
+#ifndef VI_ERROR_LIBRARY_NFOUND
 #define VI_ERROR_LIBRARY_NFOUND ((ViStatus)0xBFFF009Eu)
+#endif
+#ifndef VI_ERROR_CONN_LOST
 #define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6u)
+#endif
 
 #define VI_ATTR_TERMCHAR ((ViAttr)0x3FFF0018u)
 #define VI_ATTR_SEND_END_EN ((ViAttr)0x3FFF0016u)

@@ -82,7 +82,7 @@ class Host:
     def __init__(self, lib, resource):
         self.lib = lib
         self.vi = c_ulong(0)
-        e2e.check(lib.Open(resource.encode(), byref(self.vi)) == 0 and self.vi.value != 0, "Open failed")
+        e2e.check(lib.Open(resource.encode(), byref(self.vi)) == e2e.VI_SUCCESS and self.vi.value != 0, "Open failed")
 
     def close(self):
         e2e.check(self.lib.Close(byref(self.vi)) == 0, "Close failed")

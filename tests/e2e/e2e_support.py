@@ -15,6 +15,7 @@ START_BOUND_S = 5.0  # the simulator prints its port at once
 STOP_BOUND_S = 3.0
 
 SIGNAL_HZ = 1000.0  # channel 1: a 1 kHz sine of +-1 V
+VI_SUCCESS = 0
 VI_SUCCESS_TERM_CHAR = 0x3FFF0005
 VI_ERROR_TMO = 0xBFFF0015 - (1 << 32)  # as the int that the exports return
 

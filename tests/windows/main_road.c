@@ -4,7 +4,6 @@
  *   main_road PORT        (the instrument at TCPIP::127.0.0.1::PORT::SOCKET)
  * Prints one line per check with the value checked; exits 0 when all of them pass. */
 #include "Varnelo.h"
-#include "platform/visa_types.h"
 
 #include <stdio.h>
 #include <stdlib.h>

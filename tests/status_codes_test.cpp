@@ -1,0 +1,41 @@
+// The status codes of the public header against the library's own VISA definitions: a host that
+// compares a result with a name from Varnelo.h must get the value that the library returns.
+#include <type_traits>
+
+#include "Varnelo.h"
+
+// Every status that Varnelo.h defines.
+#define PUBLIC_STATUSES(X)                                                                          \
+    X(VI_SUCCESS) X(VI_SUCCESS_TERM_CHAR) X(VI_SUCCESS_MAX_CNT) X(VI_ERROR_SYSTEM_ERROR)            \
+    X(VI_ERROR_INV_OBJECT) X(VI_ERROR_RSRC_NFOUND) X(VI_ERROR_INV_RSRC_NAME) X(VI_ERROR_TMO)         \
+    X(VI_ERROR_IO) X(VI_ERROR_LIBRARY_NFOUND) X(VI_ERROR_CONN_LOST)
+
+namespace {
+
+// The public values, taken before visa_types.h can define the names; int, as the exports return.
+#define TAKE_PUBLIC(name)                      \
+    constexpr auto kPublic_##name = name;      \
+    static_assert(std::is_same_v<decltype(name), int>, #name " is not an int in Varnelo.h");
+PUBLIC_STATUSES(TAKE_PUBLIC)
+#undef TAKE_PUBLIC
+
+}  // namespace
+
+#undef VI_SUCCESS
+#undef VI_SUCCESS_TERM_CHAR
+#undef VI_SUCCESS_MAX_CNT
+#undef VI_ERROR_SYSTEM_ERROR
+#undef VI_ERROR_INV_OBJECT
+#undef VI_ERROR_RSRC_NFOUND
+#undef VI_ERROR_INV_RSRC_NAME
+#undef VI_ERROR_TMO
+#undef VI_ERROR_IO
+#undef VI_ERROR_LIBRARY_NFOUND
+#undef VI_ERROR_CONN_LOST
+
+#include "platform/visa_types.h"
+
+#define SAME_AS_LIBRARY(name) \
+    static_assert(kPublic_##name == name, #name " differs between Varnelo.h and visa_types.h");
+PUBLIC_STATUSES(SAME_AS_LIBRARY)
+#undef SAME_AS_LIBRARY
