@@ -12,8 +12,9 @@
  * success, a negative code for an error. The codes the functions hand back most are defined below;
  * a VISA library may hand back others, which arrive the same way. Close, ClearBuf, GetData,
  * SaveScreenWaveformWord, BinSwitchToCsvFun, GetDataHead and Your_Functions_Here have results of
- * their own, given beside them. An instrument function given the handle 0 returns -1 and sends
- * nothing; any other handle goes to the VISA library as it is. Open sets a timeout of 10 s for every
+ * their own, given beside them. An instrument function given the handle 0, or where unsigned long
+ * has 64 bits a handle that does not fit a 32-bit VISA session, returns -1 and sends nothing; any
+ * other handle goes to the VISA library as it is. Open sets a timeout of 10 s for every
  * operation (GetWaveformDataToFile sets longer ones for deep memories), so a reply that does not
  * come costs 10 s and ends in VI_ERROR_TMO.
  *
@@ -108,7 +109,7 @@ typedef struct dataHead {
  * status: VI_SUCCESS or a positive completion code. */
 int Open(const char *resourceName, unsigned long *instrumentHandle);
 /* Closes the session and the resource manager of the last Open, and sets *instrumentHandle to 0.
- * 0, whatever the VISA library says; -1 for NULL or a handle of 0. */
+ * 0, whatever the VISA library says; -1 for NULL or a handle the instrument functions refuse. */
 int Close(unsigned long *instrumentHandle);
 /* A device clear: the instrument drops its pending output. 1 when the clear returned VI_SUCCESS,
  * 0 for any other status (positive completion codes too), -1 for the handle 0. */
@@ -221,8 +222,10 @@ int GetScreenWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel
  * block's byte count. The data then goes straight into the caller's memory, which must have room
  * for the whole block the instrument announces: a sample (a byte, or a word in WORD format) for
  * every point of the matching point count query, two in peak and envelope acquisition. The library
- * cannot check the room; a larger block runs past the buffer. All three return -1 for the handle 0
- * (nothing sent), for a malformed block header (nothing stored), and for a NULL data with a block
+ * cannot check the room; a larger block runs past the buffer. All three read on through reads that
+ * end early, as reads over a network do, until the block has arrived. All three return -1 for the
+ * handle 0 (nothing sent), for a malformed block header (not "#", a digit count of "1" to "9", "A"
+ * or "B", and that many decimal digits; nothing stored), and for a NULL data with a block
  * that is not empty (the block is left unread; the next device clear drops it). A NULL byteLength
  * is not written. */
 /* BYTE format, one byte a sample. -1 when fewer bytes arrived than announced (those that did are in
@@ -232,12 +235,12 @@ int GetScreenWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel
  * with it, VI_SUCCESS_MAX_CNT when it did not. */
 int GetWaveFormData(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength);
 int SaveScreenWaveformByte(unsigned long instrumentHandle, int SelectChannel, char *data, int *byteLength);
-/* WORD format: one word from every two bytes, low byte first, (count + 1) / 2 words in all. Every
- * word is read on its own and a short read does not end the transfer: a word keeps the bytes that
- * came (a missing one is 0) and the words after it shift, and each word that finds nothing waits
- * out the timeout. *byteLength is the number of bytes read. 0 when the byte after the words is a
- * line feed, -1 when not (the words and *byteLength stored all the same), which is always the case
- * for an odd count: its last word takes the line feed. */
+/* WORD format: one word from every two bytes, low byte first, (count + 1) / 2 words in all; the last
+ * word of an odd count has one byte (its high byte 0). A word whose bytes come in two reads is put
+ * together. A read that delivers nothing ends the transfer after that one timeout: -1, with the
+ * words that arrived stored (a lone last byte as a word of its own) and *byteLength the bytes
+ * received. Otherwise *byteLength is the byte count and the result 0 when the byte after the words
+ * is a line feed, -1 when not (the words and *byteLength stored all the same). */
 int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, unsigned short *data, int *byteLength);
 
 /* Captures to a waveform file: the channel's waveform (GetWaveformDataToFile) or screen waveform
@@ -258,10 +261,14 @@ int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, un
  * 160000 points, 80 s up to 16000000, none beyond; 10 s again at the end.
  * Returns -1 for the handle 0, a NULL filename or headStruct (nothing sent); for a malformed block
  * header (no file is created or changed); and when the file cannot be created or written (or
- * closed). Otherwise the status of the last data read: VI_SUCCESS or VI_SUCCESS_MAX_CNT when the
- * block arrived, a negative status such as VI_ERROR_TMO when it stopped coming: the file then holds
- * the samples that arrived, under the announced point count. GetScreenWaveformDataToFile reads on
- * only after a full 1024-byte read, so a shorter read ends its block. */
+ * closed). Both read on through reads that end early until the block has arrived; a pair of peak
+ * or envelope samples split between two reads is put together. Otherwise the result is the status
+ * of the last data read: VI_SUCCESS or VI_SUCCESS_MAX_CNT when the block arrived; when it stopped
+ * coming, that read's negative status, such as VI_ERROR_TMO, or -1 when the VISA library reported
+ * success for it: the file then holds the samples that arrived, under the announced point count.
+ * GetWaveformDataToFile reads on after a read that timed out with data (a slow block may keep
+ * coming), so a block that stops costs it two timeouts; GetScreenWaveformDataToFile ends at such a
+ * read. */
 int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel, char *modelType,
                           struct dataHead *headStruct);
 int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
@@ -271,9 +278,9 @@ int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *file
  * a NULL filename or a type holding a control character or ";" (nothing sent); for a malformed
  * block header, as when the instrument does not answer that type within the timeout (no file); and
  * when the file cannot be created or written (or closed). Otherwise the status of the last read:
- * VI_SUCCESS or VI_SUCCESS_MAX_CNT when the image arrived, a negative status such as VI_ERROR_TMO
- * when it stopped coming, with the bytes that arrived in the file. A device clear drops the rest of
- * the reply. */
+ * VI_SUCCESS or VI_SUCCESS_MAX_CNT when the image arrived; when it stopped coming, that read's
+ * negative status, such as VI_ERROR_TMO, or -1 when the VISA library reported success for it, with
+ * the bytes that arrived in the file. A device clear drops the rest of the reply. */
 int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
 
 /* Waveform file conversion; no instrument needed. */
@@ -281,9 +288,11 @@ int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
  * replacing the target: the 16 records as lines, "Time(s),Volt(V)" (peak and envelope:
  * "Time(s),Volt_L(V),Volt_H(V)"), and one row per float, or per pair of floats, for at most the
  * recorded point count, fewer when the file ends first. Row k has the time X_ORG + k x X_INC (pairs:
- * X_ORG + 2k x X_INC). 0, or -1 after a message box when the source cannot be opened, the target
- * cannot be created (a NULL path counts as such) or the text cannot be written. The box is modal on
- * Windows and holds the calling thread until it is closed; elsewhere it is a line on standard error. */
+ * X_ORG + 2k x X_INC). 0, or -1 after a message box when the source cannot be opened or read (a
+ * directory), the target is the source itself (the same file under any name, or a link to it; the
+ * source is left as it was), the target cannot be created (a NULL path counts as such) or the text
+ * cannot be written. The box is modal on Windows and holds the calling thread until it is closed;
+ * elsewhere it is a line on standard error. */
 int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
 /* Reads six header values of a .bin, .wfm, .csv or .txt waveform file (by the name's extension,
  * case-sensitive; CR LF line ends read as LF) into *headStruct. AcqType, TimeBase and VerScale get
@@ -292,8 +301,8 @@ int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
  * rest of these fields stays as it was, so zero the record first.
  * TimeOrg and TimeIncre get atof of the X_ORG and X_INC values, PointNumber atoi of NumPoints. A
  * field whose record is missing, and every other field, is left untouched. 0 once the file is read,
- * whatever it held; -1 with the record untouched for NULL arguments, another extension, or a file
- * that cannot be opened. */
+ * whatever it held; -1 with the record untouched for NULL arguments, another extension, a file that
+ * cannot be opened, or one that yields no record at all (an empty file, a directory). */
 int GetDataHead(const char *filename, struct dataHead *headStruct);
 
 #ifdef __cplusplus
