@@ -230,6 +230,33 @@ TEST_F(VisaStandIn, ClearInTheMiddleOfALongBlockLeavesNothingOfIt) {
   s.send(":acq:mdep 10000");
 }
 
+// Every setter and query of the library writes its line and then clears twice: once at the start
+// of the next call and once more before that call's own command. An instrument that is slow (a
+// loaded machine) gets the second clear while it is still busy with the first, and must answer it
+// all the same: a clear that goes unanswered costs the whole clear bound and leaves the session
+// out of step. The lines between the clears leave no reply, a short one, or a block in flight.
+TEST(DeviceClear, ASlowInstrumentAnswersEveryClear) {
+  SimProcess slow({"--slow-us", "2000"});
+  ASSERT_TRUE(slow.started());
+  Session s(slow.resource());
+  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  constexpr auto kBound = std::chrono::seconds(1); // far below the 2 s a lost clear waits
+  const char *lines[] = {":chan2:scal 0.2", "*IDN?", ":WAVeform:TRACe? C1", ":chan2:scal 0.5"};
+  for (int round = 0; round < 40; ++round) {
+    const char *line = lines[round % std::size(lines)];
+    ASSERT_EQ(s.send(line), VI_SUCCESS);
+    for (int k = 1; k <= 2; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      const ViStatus status = visa().clear(s.vi());
+      const auto took = std::chrono::steady_clock::now() - start;
+      ASSERT_EQ(status, VI_SUCCESS) << "round " << round << " (" << line << "), clear " << k;
+      ASSERT_LT(took, kBound) << "round " << round << " (" << line << "), clear " << k;
+    }
+  }
+  EXPECT_EQ(s.query(":chan2:scal?"), "5.000000E-01"); // the lines were carried out, in order
+  EXPECT_EQ(s.query("*IDN?"), kIdentity);             // and nothing old is left to read
+}
+
 TEST_F(VisaStandIn, ReadTimesOutWithThePartOfABlockThatCame) {
   SimProcess stalling({"--stall-after", "100"});
   ASSERT_TRUE(stalling.started());
