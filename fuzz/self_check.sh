@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) {
   if (fault == nullptr) return 0;
   if (std::strcmp(fault, "crash") == 0) __builtin_trap();
   if (std::strcmp(fault, "leak") == 0) kept = std::malloc(64), kept = nullptr;
-  if (std::strcmp(fault, "timeout") == 0) sleep(30);
+  if (std::strcmp(fault, "timeout") == 0) for (;;) sleep(1); // a signal ends a sleep, not this
   if (std::strcmp(fault, "oom") == 0) kept = std::malloc(std::size_t{3} << 30);
   return 0;
 }
