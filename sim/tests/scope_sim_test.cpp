@@ -370,7 +370,8 @@ TEST(ScopeSimFaults, BlockBytesOnTheWire) {
       what += o + " ";
     }
     what += c.format;
-    const std::string expected = c.header + references[c.format].bytes.substr(11, c.dataSent) + (c.terminator ? "\n" : "");
+    const std::string data = references[c.format].bytes.substr(11, c.dataSent);
+    const std::string expected = c.header + data + (c.terminator ? "\n" : "");
     SimProcess faulty(c.options);
     ASSERT_TRUE(faulty.started()) << what;
     const WholeReply got = wholeBlock(faulty, c.format, expected.size());

@@ -265,7 +265,8 @@ TEST(DeviceClear, ASlowInstrumentAnswersEveryClear) {
 // nothing in time leaves its result empty and the host's checks fail.
 class ScriptedInstrument {
 public:
-  explicit ScriptedInstrument(std::function<void(ScriptedInstrument &)> script) : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit ScriptedInstrument(std::function<void(ScriptedInstrument &)> script)
+      : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
