@@ -19,7 +19,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF
 
 # Arbitrary instrument and file bytes through the transfers and the readers, for a bounded time.
+# The runner must fail on a crash, a leak, a timeout or an out-of-memory: its self-check comes first.
 if command -v clang++ >/dev/null 2>&1; then
+  bash fuzz/self_check.sh "$root/fuzz-self-check"
   bash fuzz/run.sh "$root/fuzz"
 else
   echo "clang++ not found: fuzz targets skipped"

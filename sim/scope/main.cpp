@@ -2,6 +2,7 @@
 #include "server.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <signal.h>
 #include <cstdio>
@@ -16,12 +17,27 @@ volatile std::sig_atomic_t gStop = 0;
 extern "C" void onStopSignal(int) { gStop = 1; }
 
 void usage() {
-  std::fprintf(stderr, "usage: varnelo-scope-sim [--port N] [--stall-after N] [--bad-header] [--no-terminator]\n"
-                       "  --port N         TCP port on 127.0.0.1 (default 5025; 0 picks a free one); the\n"
-                       "                   port is printed on standard output first\n"
-                       "  --stall-after N  send only the first N data bytes of each block, then nothing\n"
-                       "  --bad-header     send blocks with the digit-count character 'X'\n"
-                       "  --no-terminator  send blocks without their closing line feed\n");
+  std::fprintf(stderr,
+               "usage: varnelo-scope-sim [--port N] [--stall-after N] [--bad-header] [--no-terminator]\n"
+               "                         [--pause-every N] [--split-digits] [--pause-ms M] [--signed-length]\n"
+               "                         [--lie-length K] [--slow-us N]\n"
+               "  --port N         TCP port on 127.0.0.1 (default 5025; 0 picks a free one); the\n"
+               "                   port is printed on standard output first\n"
+               "Faults, applied to every block:\n"
+               "  --stall-after N  send only the first N data bytes of each block, then nothing\n"
+               "  --bad-header     send blocks with the digit-count character 'X'\n"
+               "  --no-terminator  send blocks without their closing line feed\n"
+               "  --pause-every N  after every N data bytes, while more follow, send nothing for the\n"
+               "                   pause (N >= 1); the bytes are those of an unpaused block\n"
+               "  --split-digits   send the header's length characters one at a time, the pause\n"
+               "                   between them\n"
+               "  --pause-ms M     the pause of --pause-every and --split-digits (default 50 ms)\n"
+               "  --signed-length  length field '-' and 8 digits: \"#9-00001000\" for 1000 bytes\n"
+               "  --lie-length K   announce K data bytes more than are sent (the line feed follows\n"
+               "                   the bytes sent)\n"
+               "Test option:\n"
+               "  --slow-us N      sleep N microseconds before each call on a client's socket, as\n"
+               "                   on a slow or loaded machine\n");
 }
 
 bool parseCount(const char *text, unsigned long long max, unsigned long long &value) {
@@ -44,6 +60,22 @@ int main(int argc, char **argv) {
       ++i;
     } else if (arg == "--stall-after" && hasValue && parseCount(argv[i + 1], ~0ull, value)) {
       options.faults.stallAfter = value;
+      ++i;
+    } else if (arg == "--slow-us" && hasValue && parseCount(argv[i + 1], 1000000, value)) {
+      options.slowUs = static_cast<unsigned>(value);
+      ++i;
+    } else if (arg == "--pause-every" && hasValue && parseCount(argv[i + 1], ~0ull, value) && value > 0) {
+      options.faults.pauseEvery = value;
+      ++i;
+    } else if (arg == "--pause-ms" && hasValue && parseCount(argv[i + 1], 3600000, value)) {
+      options.faults.pause = std::chrono::milliseconds(value);
+      ++i;
+    } else if (arg == "--split-digits") {
+      options.faults.splitDigits = true;
+    } else if (arg == "--signed-length") {
+      options.faults.signedLength = true;
+    } else if (arg == "--lie-length" && hasValue && parseCount(argv[i + 1], 1000000000000ull, value)) {
+      options.faults.lieLength = value;
       ++i;
     } else if (arg == "--bad-header") {
       options.faults.badHeader = true;

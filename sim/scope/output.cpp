@@ -29,8 +29,9 @@ class BlockReply final : public Output {
 public:
   BlockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults)
       : body_(std::move(body)), faults_(faults) {
-    char header[32];
-    std::snprintf(header, sizeof header, "#9%09llu", static_cast<unsigned long long>(body_->size()));
+    const auto announced = static_cast<unsigned long long>(body_->size() + faults_.lieLength);
+    char header[40];
+    std::snprintf(header, sizeof header, faults_.signedLength ? "#9-%08llu" : "#9%09llu", announced);
     if (faults_.badHeader) {
       header[1] = 'X';
     }
@@ -40,18 +41,32 @@ public:
 
   bool next(std::vector<unsigned char> &out) override {
     out.clear();
+    pauseAfter_ = false;
     if (stage_ == Stage::Header) {
-      out.assign(header_.begin(), header_.end());
+      // Split: "#", the digit-count character and the first length character, then one length
+      // character a piece, a pause after each but the last.
+      const std::size_t end = !faults_.splitDigits ? header_.size() : headerAt_ == 0 ? 3 : headerAt_ + 1;
+      out.assign(header_.begin() + static_cast<std::ptrdiff_t>(headerAt_),
+                 header_.begin() + static_cast<std::ptrdiff_t>(std::min(end, header_.size())));
+      headerAt_ = std::min(end, header_.size());
+      if (headerAt_ < header_.size()) {
+        pauseAfter_ = true;
+        return true;
+      }
       stage_ = Stage::Data;
     }
     if (stage_ == Stage::Data) {
       if (sent_ < dataLimit_) {
-        const std::size_t before = out.size();
-        body_->produce(out, kPiece);
-        const std::uint64_t produced = out.size() - before;
-        const std::uint64_t keep = std::min(produced, dataLimit_ - sent_);
-        out.resize(before + static_cast<std::size_t>(keep));
-        sent_ += keep;
+        std::uint64_t want = std::min<std::uint64_t>(kPiece, dataLimit_ - sent_);
+        if (faults_.pauseEvery) {
+          want = std::min(want, *faults_.pauseEvery - sent_ % *faults_.pauseEvery);
+        }
+        const std::uint64_t got = takeData(out, static_cast<std::size_t>(want));
+        sent_ += got;
+        if (got == 0) {
+          sent_ = dataLimit_; // the body has run dry early: end the data rather than wait for more
+        }
+        pauseAfter_ = faults_.pauseEvery && sent_ % *faults_.pauseEvery == 0 && sent_ < dataLimit_;
       }
       if (sent_ >= dataLimit_) {
         const bool stalled = dataLimit_ < body_->size();
@@ -67,13 +82,42 @@ public:
     return !out.empty() || stage_ != Stage::Done;
   }
 
+  std::chrono::milliseconds pauseAfterPiece() const override {
+    return pauseAfter_ ? faults_.pause : std::chrono::milliseconds(0);
+  }
+
 private:
+  // Appends at most want data bytes, the body's next; what the body made beyond them is kept for
+  // the next piece, so that a piece can end anywhere (a pause) without losing bytes.
+  std::size_t takeData(std::vector<unsigned char> &out, std::size_t want) {
+    if (spareAt_ < spare_.size()) {
+      const std::size_t n = std::min(spare_.size() - spareAt_, want);
+      out.insert(out.end(), spare_.begin() + static_cast<std::ptrdiff_t>(spareAt_),
+                 spare_.begin() + static_cast<std::ptrdiff_t>(spareAt_ + n));
+      spareAt_ += n;
+      return n;
+    }
+    const std::size_t before = out.size();
+    body_->produce(out, want);
+    const std::size_t made = out.size() - before;
+    if (made > want) {
+      spare_.assign(out.begin() + static_cast<std::ptrdiff_t>(before + want), out.end());
+      spareAt_ = 0;
+      out.resize(before + want);
+    }
+    return std::min(made, want);
+  }
+
   enum class Stage { Header, Data, Terminator, Done };
   std::unique_ptr<BlockBody> body_;
   BlockFaults faults_;
   std::string header_;
+  std::size_t headerAt_ = 0;
   std::uint64_t dataLimit_ = 0;
   std::uint64_t sent_ = 0;
+  std::vector<unsigned char> spare_;
+  std::size_t spareAt_ = 0;
+  bool pauseAfter_ = false;
   Stage stage_ = Stage::Header;
 };
 

@@ -5,6 +5,7 @@
 
 #include "samples.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@ public:
   virtual ~Output() = default;
   // The next piece of the reply into out (replacing its content); false when nothing is left.
   virtual bool next(std::vector<unsigned char> &out) = 0;
+  // How long the line stays quiet once the piece that next() made last has been sent.
+  virtual std::chrono::milliseconds pauseAfterPiece() const { return std::chrono::milliseconds(0); }
 };
 
 // The data part of a block: its announced size and its bytes in order.
@@ -34,6 +37,11 @@ struct BlockFaults {
   std::optional<std::uint64_t> stallAfter; // send only this many data bytes, then nothing
   bool badHeader = false;                  // digit-count character "X" instead of a digit
   bool noTerminator = false;               // no line feed after the data
+  std::optional<std::uint64_t> pauseEvery; // a pause after every this many data bytes, more following
+  bool splitDigits = false;                // the length characters one at a time, a pause between them
+  std::chrono::milliseconds pause{50};     // the pause of pauseEvery and splitDigits
+  bool signedLength = false;               // length "-" and 8 digits: "#9-00001000"
+  std::uint64_t lieLength = 0;             // the header announces this many data bytes more than come
 };
 
 std::unique_ptr<Output> textReply(std::string text); // the text and a line feed

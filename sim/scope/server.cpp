@@ -2,16 +2,20 @@
 
 #include "commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +27,7 @@ constexpr std::size_t kMaxLine = std::size_t{1} << 20; // an endless line is dro
 
 class Connection {
 public:
-  Connection(int fd, Instrument &instrument) : fd_(fd), instrument_(instrument) {
+  Connection(int fd, Instrument &instrument, unsigned slowUs) : fd_(fd), instrument_(instrument), slowUs_(slowUs) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL, 0) | O_NONBLOCK);
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -34,9 +38,11 @@ public:
 
   void serve(const volatile std::sig_atomic_t &stopRequested) {
     while (open_ && stopRequested == 0) {
-      const bool sending = ackPending_ || !replies_.empty() || at_ < piece_.size();
+      const int pauseLeft = pauseLeftMs();
+      const bool sending = ackPending_ || (pauseLeft == 0 && (!replies_.empty() || at_ < piece_.size()));
       pollfd p{fd_, static_cast<short>(POLLIN | POLLPRI | (sending ? POLLOUT : 0)), 0};
-      const int r = poll(&p, 1, kPollMs);
+      pace();
+      const int r = poll(&p, 1, pauseLeft == 0 ? kPollMs : std::min(kPollMs, pauseLeft));
       if (r < 0 && errno != EINTR) {
         return;
       }
@@ -45,9 +51,12 @@ public:
       }
       if ((p.revents & POLLPRI) != 0) {
         deviceClear();
+        // The readiness seen above is out of date now: the host may have sent its next clear
+        // meanwhile, and only a fresh poll tells.
+        continue;
       }
-      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        receive();
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && receive() == Input::AtMark) {
+        continue; // a clear has come in; the next poll reports it
       }
       if ((p.revents & POLLOUT) != 0) {
         flush();
@@ -56,22 +65,30 @@ public:
   }
 
 private:
+  enum class Input { Got, Nothing, AtMark, Closed };
+
   // The host's device clear arrives as one TCP urgent byte. The command lines complete before its
   // mark are carried out, as they would have been on arrival; then the rest of the input and all
-  // pending output are dropped, and an urgent byte goes back whose mark tells the host where the
-  // dropped output ends.
+  // pending output are dropped, and the same byte goes back as urgent data whose mark tells the
+  // host where the dropped output ends (and, by its value, which clear it answers).
   void deviceClear() {
-    while (open_ && sockatmark(fd_) == 0) {
-      if (!receive()) { // normal reads stop at the mark
+    for (;;) {
+      const Input in = receive();
+      if (in == Input::AtMark) {
         break;
       }
+      if (in != Input::Got) {
+        return; // closed, or the bytes before the mark still on their way: poll reports them
+      }
     }
-    char request = 0;
-    if (!open_ || recv(fd_, &request, 1, MSG_OOB) != 1) {
-      return; // not at the mark yet: poll reports it again
+    unsigned char request = 0;
+    pace();
+    if (recv(fd_, &request, 1, MSG_OOB) != 1) {
+      return; // not here yet: poll reports it
     }
     input_.clear();
     dropOutput();
+    answer_ = request;
     ackPending_ = true;
     flush();
   }
@@ -80,18 +97,48 @@ private:
     replies_.clear();
     piece_.clear();
     at_ = 0;
+    pauseAfterPiece_ = std::chrono::milliseconds(0);
+    resumeAt_.reset();
   }
 
-  // Takes what has arrived and carries out the complete lines; false when nothing was there.
-  bool receive() {
-    char buf[65536];
-    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      open_ = false;
+  // Whether the host's urgent byte waits at the read position. A mark whose byte has been taken
+  // already stays "at the mark" for sockatmark until a read moves on, and reads skip that byte.
+  bool urgentWaitsHere() const {
+    pace();
+    if (sockatmark(fd_) != 1) {
       return false;
     }
+    unsigned char byte = 0;
+    pace();
+    const ssize_t n = recv(fd_, &byte, 1, MSG_OOB | MSG_PEEK);
+    return n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)); // EAGAIN: on its way
+  }
+
+  // Takes the bytes that have arrived before the next urgent mark and carries out the complete
+  // lines. A plain read that starts at the mark would skip the urgent byte and lose that clear, so
+  // it only ever takes what a peek has shown, and nothing when the urgent byte waits.
+  Input receive() {
+    if (urgentWaitsHere()) {
+      return Input::AtMark;
+    }
+    char buf[65536];
+    pace();
+    ssize_t n = recv(fd_, buf, sizeof buf, MSG_PEEK);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      open_ = false;
+      return Input::Closed;
+    }
     if (n < 0) {
-      return false;
+      return Input::Nothing;
+    }
+    // An urgent byte that reached the read position while the peek ran was passed by it.
+    if (urgentWaitsHere()) {
+      return Input::AtMark;
+    }
+    pace();
+    n = recv(fd_, buf, static_cast<std::size_t>(n), MSG_TRUNC); // the peeked bytes, not copied again
+    if (n <= 0) {
+      return Input::Nothing;
     }
     input_.append(buf, static_cast<std::size_t>(n));
     for (auto end = input_.find('\n'); end != std::string::npos && open_; end = input_.find('\n')) {
@@ -109,21 +156,22 @@ private:
     if (input_.size() > kMaxLine) {
       input_.clear();
     }
-    return true;
+    return Input::Got;
   }
 
-  // Sends what the socket takes now, making the reply's next pieces as it goes.
+  // Sends what the socket takes now, making the reply's next pieces as it goes, and keeps the
+  // line quiet while a piece's pause lasts.
   void flush() {
     if (ackPending_) {
-      const char answer = 'A';
-      const ssize_t n = send(fd_, &answer, 1, MSG_OOB | MSG_NOSIGNAL);
+      pace();
+      const ssize_t n = send(fd_, &answer_, 1, MSG_OOB | MSG_NOSIGNAL);
       if (n != 1) {
         open_ = open_ && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
         return;
       }
       ackPending_ = false;
     }
-    while (open_) {
+    while (open_ && pauseLeftMs() == 0) {
       if (at_ == piece_.size()) {
         if (hostIsTalking()) {
           return; // a clear or a new command first; the main loop takes it
@@ -135,9 +183,12 @@ private:
         }
         if (!replies_.front()->next(piece_)) {
           replies_.pop_front();
+          continue;
         }
+        pauseAfterPiece_ = replies_.front()->pauseAfterPiece();
         continue;
       }
+      pace();
       const ssize_t n = send(fd_, piece_.data() + at_, piece_.size() - at_, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -146,22 +197,52 @@ private:
         return;
       }
       at_ += static_cast<std::size_t>(n);
+      if (at_ == piece_.size() && pauseAfterPiece_.count() > 0) {
+        resumeAt_ = std::chrono::steady_clock::now() + pauseAfterPiece_;
+        pauseAfterPiece_ = std::chrono::milliseconds(0);
+      }
     }
+  }
+
+  // Milliseconds left of the current pause in the output, 0 when there is none. Only the output
+  // waits: input and device clears are taken as ever.
+  int pauseLeftMs() {
+    if (!resumeAt_) {
+      return 0;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*resumeAt_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      resumeAt_.reset();
+      return 0;
+    }
+    return static_cast<int>(std::min<long long>(left.count(), 1 << 30));
   }
 
   bool hostIsTalking() const {
     pollfd p{fd_, POLLIN | POLLPRI, 0};
+    pace();
     return poll(&p, 1, 0) > 0;
+  }
+
+  // The --slow-us test option: a sleep before each call on the socket.
+  void pace() const {
+    if (slowUs_ != 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(slowUs_));
+    }
   }
 
   int fd_;
   Instrument &instrument_;
+  unsigned slowUs_;
   bool open_ = true;
   bool ackPending_ = false;
+  unsigned char answer_ = 0;
   std::string input_;
   std::deque<std::unique_ptr<Output>> replies_;
   std::vector<unsigned char> piece_;
   std::size_t at_ = 0;
+  std::chrono::milliseconds pauseAfterPiece_{0};
+  std::optional<std::chrono::steady_clock::time_point> resumeAt_;
 };
 
 int listenLoopback(std::uint16_t port, std::uint16_t &bound) {
@@ -205,7 +286,7 @@ int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &st
     }
     const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client >= 0) {
-      Connection(client, instrument).serve(stopRequested);
+      Connection(client, instrument, options.slowUs).serve(stopRequested);
     }
   }
   close(listener);

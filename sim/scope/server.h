@@ -12,6 +12,9 @@ namespace scope_sim {
 struct ServerOptions {
   std::uint16_t port = 5025; // 0: any free port
   BlockFaults faults;
+  // Test option: a sleep before each call on a client's socket, to stand for a slow or loaded
+  // machine on which the host's next request arrives while the server is still busy.
+  unsigned slowUs = 0;
 };
 
 // Serves until stopRequested becomes non-zero. Prints the port that it listens on, on a line of

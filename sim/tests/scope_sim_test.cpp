@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -311,6 +313,127 @@ TEST(ScopeSimFaults, NoTerminatorOption) {
   const auto after = s.read(1);
   EXPECT_EQ(after.status, VI_ERROR_TMO);
   EXPECT_EQ(after.bytes.size(), 0u);
+}
+
+// One block reply, every byte of it whatever pauses it holds (END suppressed, so that no pause
+// ends the read), and whether anything follows it.
+struct WholeReply {
+  ViStatus status = VI_ERROR_TMO;
+  std::string bytes;
+  bool more = false;
+};
+
+WholeReply wholeBlock(const SimProcess &sim, const char *format, std::size_t count) {
+  Session s(sim.resource());
+  s.send(std::string(":WAVeform:FORMat ") + format);
+  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0);
+  s.timeout(5000);
+  s.send(":WAVeform:TRACe? C1");
+  const auto r = s.read(static_cast<ViUInt32>(count));
+  s.timeout(150);
+  return {r.status, r.bytes, !s.read(1).bytes.empty()};
+}
+
+// Each fault gives exactly its bytes on the wire: the pauses and the split header none of their
+// own, the lengths their announced text. Pauses that cut values in two (WORD, ASCii) lose nothing.
+TEST(ScopeSimFaults, BlockBytesOnTheWire) {
+  struct Case {
+    std::vector<std::string> options;
+    const char *format;
+    std::string header;
+    std::size_t dataSent;
+    bool terminator;
+  };
+  const Case cases[] = {
+      {{"--pause-every", "100", "--pause-ms", "5"}, "BYTE", "#9000001000", 1000, true},
+      {{"--pause-every", "333", "--pause-ms", "5"}, "WORD", "#9000002000", 2000, true},
+      {{"--pause-every", "333", "--pause-ms", "5"}, "ASCii", "#9000004999", 4999, true},
+      {{"--pause-every", "1000", "--pause-ms", "5"}, "BYTE", "#9000001000", 1000, true}, // no pause: none follow
+      {{"--split-digits", "--pause-ms", "5"}, "BYTE", "#9000001000", 1000, true},
+      {{"--signed-length"}, "BYTE", "#9-00001000", 1000, true},
+      {{"--lie-length", "24"}, "BYTE", "#9000001024", 1000, true},
+      {{"--signed-length", "--lie-length", "5", "--split-digits", "--pause-every", "500", "--pause-ms", "5"},
+       "BYTE", "#9-00001005", 1000, true},
+      {{"--stall-after", "300", "--pause-every", "100", "--pause-ms", "5"}, "BYTE", "#9000001000", 300, false},
+  };
+  SimProcess plain;
+  ASSERT_TRUE(plain.started());
+  std::map<std::string, WholeReply> references; // by format
+  for (const char *format : {"BYTE", "WORD", "ASCii"}) {
+    const std::size_t size = std::string(format) == "BYTE" ? 1000 : std::string(format) == "WORD" ? 2000 : 4999;
+    references[format] = wholeBlock(plain, format, 11 + size + 1);
+    ASSERT_EQ(references[format].status, VI_SUCCESS_MAX_CNT) << format;
+  }
+  for (const Case &c : cases) {
+    std::string what;
+    for (const std::string &o : c.options) {
+      what += o + " ";
+    }
+    what += c.format;
+    const std::string data = references[c.format].bytes.substr(11, c.dataSent);
+    const std::string expected = c.header + data + (c.terminator ? "\n" : "");
+    SimProcess faulty(c.options);
+    ASSERT_TRUE(faulty.started()) << what;
+    const WholeReply got = wholeBlock(faulty, c.format, expected.size());
+    EXPECT_EQ(got.status, VI_SUCCESS_MAX_CNT) << what;
+    EXPECT_EQ(got.bytes, expected) << what;
+    EXPECT_FALSE(got.more) << what;
+  }
+}
+
+// Reads in which END counts: each pause ends one, as a pause past the quiet interval does.
+TEST(ScopeSimFaults, ReadsEndAtEachPause) {
+  SimProcess sim({"--pause-every", "400", "--pause-ms", "200"});
+  ASSERT_TRUE(sim.started());
+  Session s(sim.resource());
+  s.binaryMode();
+  s.send(":WAVeform:TRACe? C1");
+  for (const std::size_t size : {11u + 400u, 400u, 200u + 1u}) { // header and data; data; data and line feed
+    const auto r = s.read(5000);
+    EXPECT_EQ(r.status, VI_SUCCESS);
+    EXPECT_EQ(r.bytes.size(), size);
+  }
+}
+
+TEST(ScopeSimFaults, SplitDigitsEndAReadForTheDigitsEarly) {
+  SimProcess sim({"--split-digits", "--pause-ms", "100"});
+  ASSERT_TRUE(sim.started());
+  Session s(sim.resource());
+  s.binaryMode();
+  s.send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.read(2).bytes, "#9");
+  std::string digits;
+  std::vector<ViStatus> statuses;
+  while (digits.size() < 9) {
+    const auto r = s.read(static_cast<ViUInt32>(9 - digits.size()));
+    if (r.bytes.empty()) {
+      break;
+    }
+    digits += r.bytes;
+    statuses.push_back(r.status);
+  }
+  EXPECT_EQ(digits, "000001000");
+  // One digit a read, each ended by the pause after it; the last one ends its read by the count.
+  std::vector<ViStatus> expected(8, VI_SUCCESS);
+  expected.push_back(VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(statuses, expected);
+}
+
+// While a block pauses, the simulator still takes commands and device clears, and stops on request.
+TEST(ScopeSimFaults, APauseLeavesTheInstrumentResponsive) {
+  SimProcess sim({"--pause-every", "100", "--pause-ms", "60000"});
+  ASSERT_TRUE(sim.started());
+  Session s(sim.resource());
+  s.binaryMode();
+  s.send(":WAVeform:TRACe? C1");
+  const auto head = s.read(5000);
+  EXPECT_EQ(head.status, VI_SUCCESS);
+  EXPECT_EQ(head.bytes.size(), 111u);
+  s.textMode();
+  s.send(":chan2:scal 0.2");                      // inside the minute's pause
+  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);    // within the 2 s session timeout
+  EXPECT_EQ(s.query(":chan2:scal?"), "2.000000E-01");
+  EXPECT_EQ(sim.stop(), 0); // a clean stop, not the kill after the stop bound
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -228,6 +230,142 @@ TEST_F(VisaStandIn, ClearInTheMiddleOfALongBlockLeavesNothingOfIt) {
   s.textMode();
   EXPECT_EQ(s.query("*IDN?"), kIdentity);
   s.send(":acq:mdep 10000");
+}
+
+// Every setter and query of the library writes its line and then clears twice: once at the start
+// of the next call and once more before that call's own command. An instrument that is slow (a
+// loaded machine) gets the second clear while it is still busy with the first, and must answer it
+// all the same: a clear that goes unanswered costs the whole clear bound and leaves the session
+// out of step. The lines between the clears leave no reply, a short one, or a block in flight.
+TEST(DeviceClear, ASlowInstrumentAnswersEveryClear) {
+  SimProcess slow({"--slow-us", "2000"});
+  ASSERT_TRUE(slow.started());
+  Session s(slow.resource());
+  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  constexpr auto kBound = std::chrono::seconds(1); // far below the 2 s a lost clear waits
+  const char *lines[] = {":chan2:scal 0.2", "*IDN?",           ":WAVeform:TRACe? C1", ":acq:mdep 1e+06",
+                         ":WAVeform:DATA? C1", ":acq:mdep 10000", ":chan2:scal 0.5"};
+  for (int round = 0; round < 42; ++round) {
+    const char *line = lines[round % std::size(lines)];
+    ASSERT_EQ(s.send(line), VI_SUCCESS);
+    for (int k = 1; k <= 2; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      const ViStatus status = visa().clear(s.vi());
+      const auto took = std::chrono::steady_clock::now() - start;
+      ASSERT_EQ(status, VI_SUCCESS) << "round " << round << " (" << line << "), clear " << k;
+      ASSERT_LT(took, kBound) << "round " << round << " (" << line << "), clear " << k;
+    }
+  }
+  EXPECT_EQ(s.query(":chan2:scal?"), "5.000000E-01"); // the lines were carried out, in order
+  EXPECT_EQ(s.query("*IDN?"), kIdentity);             // and nothing old is left to read
+}
+
+// The instrument's side of the clear handshake played by a script on a raw socket, so that a
+// late answer comes exactly where a test puts it. Every wait is bounded; a step that finds
+// nothing in time leaves its result empty and the host's checks fail.
+class ScriptedInstrument {
+public:
+  explicit ScriptedInstrument(std::function<void(ScriptedInstrument &)> script)
+      : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    listen(listener_, 1);
+    getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this, script = std::move(script)] {
+      if (wait(listener_, POLLIN)) {
+        fd_ = accept(listener_, nullptr, nullptr);
+        script(*this);
+      }
+    });
+  }
+  ~ScriptedInstrument() {
+    thread_.join();
+    close(fd_);
+    close(listener_);
+  }
+  std::string resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
+
+  // The host's next urgent byte (a device clear's request); -1 when none came.
+  int takeUrgent() {
+    unsigned char byte = 0;
+    return wait(fd_, POLLPRI) && recv(fd_, &byte, 1, MSG_OOB) == 1 ? byte : -1;
+  }
+  // The host's next command line, without its line feed.
+  std::string takeLine() {
+    std::string line;
+    char c = 0;
+    while (wait(fd_, POLLIN) && recv(fd_, &c, 1, 0) == 1 && c != '\n') {
+      line += c;
+    }
+    return line;
+  }
+  void send(const std::string &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void sendUrgent(int byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    ::send(fd_, &b, 1, MSG_OOB | MSG_NOSIGNAL);
+  }
+
+private:
+  static bool wait(int fd, short events) {
+    pollfd p{fd, events, 0};
+    return poll(&p, 1, 5000) == 1 && (p.revents & events) != 0;
+  }
+
+  int listener_;
+  int fd_ = -1;
+  unsigned port_ = 0;
+  std::thread thread_;
+};
+
+// A clear that gave up before its answer came: the instrument's old output still arrives before
+// that answer, and none of it may be taken for the reply to the next command.
+TEST(DeviceClear, OldOutputBeforeALateAnswerIsNotTakenForTheNextReply) {
+  ScriptedInstrument instrument([](ScriptedInstrument &i) {
+    const int request = i.takeUrgent();
+    EXPECT_EQ(i.takeLine(), "*IDN?"); // written after the clear gave up
+    i.send("old output\n");
+    i.sendUrgent(request);
+    i.send("fresh reply\n");
+  });
+  Session s(instrument.resource());
+  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  s.timeout(100);
+  EXPECT_EQ(visa().clear(s.vi()), VI_ERROR_TMO);
+  s.timeout(2000);
+  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
+  const auto r = s.read(1024);
+  EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(r.bytes, "fresh reply\n");
+}
+
+// The late answer to an earlier clear does not end a later one: that clear waits for its own
+// answer, and the old output between the two is dropped.
+TEST(DeviceClear, ALateAnswerDoesNotEndTheNextClear) {
+  ScriptedInstrument instrument([](ScriptedInstrument &i) {
+    const int first = i.takeUrgent();
+    const int second = i.takeUrgent();
+    EXPECT_NE(first, second);
+    i.sendUrgent(first);
+    i.send("old output\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    i.sendUrgent(second);
+    EXPECT_EQ(i.takeLine(), "*IDN?");
+    i.send("fresh reply\n");
+  });
+  Session s(instrument.resource());
+  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  s.timeout(100);
+  EXPECT_EQ(visa().clear(s.vi()), VI_ERROR_TMO);
+  s.timeout(2000);
+  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
+  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
+  const auto r = s.read(1024);
+  EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(r.bytes, "fresh reply\n");
 }
 
 TEST_F(VisaStandIn, ReadTimesOutWithThePartOfABlockThatCame) {

@@ -87,9 +87,24 @@ InstrumentSession::Fill InstrumentSession::fill() {
   if (tail_ == in_.size()) {
     return Fill::Got; // full: the reader will make room
   }
+  if (awaitingAnswer_) {
+    // A device clear gave up before its answer came; what comes before that answer is output
+    // the instrument has dropped, not the reply to what was asked since.
+    switch (dropOld()) {
+    case Old::Answered:
+      break;
+    case Old::Dropped:
+    case Old::Nothing:
+      return Fill::Nothing; // the reader waits and comes back, within its own deadline
+    case Old::Closed:
+      return Fill::Closed;
+    case Old::Failed:
+      return Fill::Failed;
+    }
+  }
   if (net::atUrgentMark(socket_) == 1) {
-    unsigned char late = 0; // the answer to a device clear that gave up waiting for it
-    net::receiveUrgent(socket_, late);
+    unsigned char stray = 0; // an urgent byte nothing waits for would stop every read at its mark
+    net::receiveUrgent(socket_, stray);
   }
   const auto r = net::receiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
   switch (r.state) {
@@ -105,6 +120,45 @@ InstrumentSession::Fill InstrumentSession::fill() {
     break;
   }
   return Fill::Failed;
+}
+
+// One step, without waiting, towards the answer to the last device clear: takes that answer when
+// the read position has reached its mark, else drops the old output before it (into the free part
+// of the input buffer). An earlier clear's answer, come late, is dropped too: its mark lies before
+// the one waited for.
+InstrumentSession::Old InstrumentSession::dropOld() {
+  if (net::atUrgentMark(socket_) == 1) {
+    unsigned char answer = 0;
+    const auto u = net::receiveUrgent(socket_, answer);
+    if (u.state == net::Io::Ok) {
+      if (answer != lastClear_) {
+        return Old::Dropped;
+      }
+      awaitingAnswer_ = false;
+      return Old::Answered;
+    }
+    if (u.state == net::Io::Closed) {
+      peerClosed_ = true;
+      return Old::Closed;
+    }
+    if (u.state == net::Io::Failed) {
+      return Old::Failed;
+    }
+    // Not here yet, or the mark of an urgent byte taken before, which a normal read passes.
+  }
+  const auto r = net::receiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
+  switch (r.state) {
+  case net::Io::Ok:
+    return Old::Dropped;
+  case net::Io::WouldBlock:
+    return Old::Nothing;
+  case net::Io::Closed:
+    peerClosed_ = true;
+    return Old::Closed;
+  case net::Io::Failed:
+    break;
+  }
+  return Old::Failed;
 }
 
 void InstrumentSession::takeBuffered(unsigned char *dst, std::size_t n) {
@@ -147,6 +201,9 @@ ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &r
     }
     const bool pauseEnds = endCounts && received > 0;
     const int left = msUntil(until);
+    if (left == 0) {
+      return VI_ERROR_TMO; // also when old output to drop keeps the socket readable
+    }
     int wait = left;
     if (pauseEnds && (wait < 0 || wait > quietIntervalMs())) {
       wait = quietIntervalMs();
@@ -203,11 +260,14 @@ ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUI
 
 // A raw socket has no device clear of its own, and the instrument may be in the middle of a long
 // reply. So the clear is a handshake on TCP urgent data: one urgent byte asks the instrument to
-// drop its pending input and output, and it answers with an urgent byte of its own, whose mark
-// in the stream is where its old output ends. Everything before the mark is discarded, together
-// with what this session had buffered. It costs one round trip and waits on no pause; it is
-// bounded by the session timeout (at most kClearBoundMs). A peer that never answers gives
-// VI_ERROR_TMO after that bound.
+// drop its pending input and output, and it answers with the same byte as urgent data of its own,
+// whose mark in the stream is where its old output ends. Everything before the mark is discarded,
+// together with what this session had buffered. Each clear sends a byte of its own, so that the
+// answer to an earlier clear that gave up is not taken for this one's: that would end this clear
+// before the instrument has seen it and leave the old output in front of the next reply. It costs
+// one round trip and waits on no pause; it is bounded by the session timeout (at most
+// kClearBoundMs). A peer that never answers gives VI_ERROR_TMO after that bound, and reads drop
+// what comes until the answer does.
 ViStatus InstrumentSession::clear() {
   head_ = tail_ = 0;
   if (peerClosed_) {
@@ -217,8 +277,9 @@ ViStatus InstrumentSession::clear() {
                                                                   ? kClearBoundMs
                                                                   : std::min<ViUInt32>(timeoutMs_, kClearBoundMs));
   const auto left = [&until] { return msUntil(until); };
+  const unsigned char request = static_cast<unsigned char>(lastClear_ + 1);
   for (;;) {
-    const auto r = net::sendUrgent(socket_, 'C');
+    const auto r = net::sendUrgent(socket_, request);
     if (r.state == net::Io::Ok) {
       break;
     }
@@ -230,29 +291,25 @@ ViStatus InstrumentSession::clear() {
       return r.state == net::Io::Failed ? VI_ERROR_IO : VI_ERROR_TMO;
     }
   }
+  lastClear_ = request;
+  awaitingAnswer_ = true;
   for (;;) {
-    const int mark = net::atUrgentMark(socket_);
-    if (mark < 0) {
-      return VI_ERROR_IO;
-    }
-    unsigned char answer = 0;
-    // Normal reads stop at the mark, so the old output is drained up to it and no further.
-    const auto r = mark == 1 ? net::receiveUrgent(socket_, answer) : net::receiveSome(socket_, in_.data(), in_.size());
-    if (r.state == net::Io::Ok && mark == 1) {
+    switch (dropOld()) {
+    case Old::Answered:
       return VI_SUCCESS;
-    }
-    if (r.state == net::Io::Closed) {
-      peerClosed_ = true;
+    case Old::Closed:
       return VI_ERROR_CONN_LOST;
-    }
-    if (r.state == net::Io::Failed) {
+    case Old::Failed:
       return VI_ERROR_IO;
-    }
-    if (r.state == net::Io::WouldBlock) {
+    case Old::Nothing: {
       const int w = net::waitReadable(socket_, left());
       if (w <= 0) {
         return w < 0 ? VI_ERROR_IO : VI_ERROR_TMO;
       }
+      break;
+    }
+    case Old::Dropped:
+      break;
     }
     // Bounded also when the socket keeps reporting readiness or old output keeps coming.
     if (left() == 0) {

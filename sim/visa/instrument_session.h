@@ -27,10 +27,12 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   enum class Fill { Got, Nothing, Closed, Failed };
+  enum class Old { Answered, Dropped, Nothing, Closed, Failed };
 
   std::optional<Clock::time_point> deadline() const;
   static int msUntil(const std::optional<Clock::time_point> &deadline);
   Fill fill();
+  Old dropOld();
   void takeBuffered(unsigned char *dst, std::size_t n);
 
   net::Handle socket_;
@@ -40,6 +42,10 @@ private:
   bool suppressEnd_ = false;
   ViUInt32 timeoutMs_ = 2000;
   bool peerClosed_ = false;
+  // The urgent byte of the last device clear (the instrument answers with the same byte), and
+  // whether that answer is still to come: until it has, what arrives is old output to drop.
+  unsigned char lastClear_ = 0;
+  bool awaitingAnswer_ = false;
   // Socket input is taken in large gulps so that a block read in small pieces costs one recv per
   // gulp instead of one per piece.
   std::vector<unsigned char> in_;

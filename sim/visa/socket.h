@@ -27,7 +27,9 @@ int waitWritable(Handle h, int timeoutMs);
 // Non-blocking transfer of what the socket can take or give right now. receiveSome never moves
 // the read position past the peer's urgent mark: a normal read that passes it drops the urgent
 // byte, also one that starts just as the urgent byte arrives at the read position. So it takes
-// only what a peek has shown, and a peek stops at the mark once it holds a byte.
+// only what a peek has shown, a peek stops at the mark once it holds a byte, and where the urgent
+// byte waits at the read position it takes nothing (WouldBlock; the socket reads as ready and
+// receiveUrgent takes the byte).
 enum class Io { Ok, WouldBlock, Closed, Failed };
 struct IoResult {
   Io state;
@@ -37,8 +39,9 @@ IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size);
 IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size);
 
 // TCP urgent data, the device clear's signal: one byte out of band, whether the read position has
-// reached the peer's urgent mark (1 yes, 0 no, -1 failure), and taking the peer's urgent byte.
-// Winsock cannot locate the mark; socket_win32.cpp says what it takes the mark to be.
+// reached the peer's urgent mark (1 yes, 0 no, -1 failure; on POSIX also 1 at the mark of an urgent
+// byte taken already, until a read moves on), and taking the peer's urgent byte (WouldBlock when
+// none waits). Winsock cannot locate the mark; socket_win32.cpp says what it takes the mark to be.
 IoResult sendUrgent(Handle h, unsigned char byte);
 int atUrgentMark(Handle h);
 IoResult receiveUrgent(Handle h, unsigned char &byte);

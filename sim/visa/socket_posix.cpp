@@ -122,13 +122,33 @@ IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flag
   }
 }
 
+// Whether the peer's urgent byte waits at the read position, there or on its way. sockatmark alone
+// cannot tell: it stays 1 after the urgent byte has been taken, until a read moves on (and reads
+// skip that byte).
+bool urgentWaitsHere(Handle h) {
+  if (sockatmark(static_cast<int>(h)) != 1) {
+    return false;
+  }
+  unsigned char byte = 0;
+  const ssize_t r = recv(static_cast<int>(h), &byte, 1, MSG_OOB | MSG_PEEK);
+  return r == 1 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
 } // namespace
 
 IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) {
+  if (urgentWaitsHere(h)) {
+    return {Io::WouldBlock, 0};
+  }
   const IoResult shown = receiveWith(h, buf, size, MSG_PEEK);
+  // A peek that starts just as the urgent byte reaches the read position passes it; then the
+  // bytes it showed lie beyond the mark and stay where they are.
+  if (shown.state != Io::Ok || urgentWaitsHere(h)) {
+    return shown.state == Io::Ok ? IoResult{Io::WouldBlock, 0} : shown;
+  }
   // The peek has the bytes in buf already; MSG_TRUNC takes them off the socket without a second
   // copy, which would double the cost of every byte of a deep capture.
-  return shown.state == Io::Ok ? receiveWith(h, buf, shown.count, MSG_TRUNC) : shown;
+  return receiveWith(h, buf, shown.count, MSG_TRUNC);
 }
 
 IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }

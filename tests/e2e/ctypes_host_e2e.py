@@ -75,7 +75,7 @@ def load(path):
         function = getattr(lib, name)
         function.argtypes = argtypes
         function.restype = c_int
-    return lib
+    return e2e.TimedLibrary(lib)
 
 
 class Host:
@@ -218,7 +218,8 @@ def case_stall_file(lib, sim, work):
     head = host.head()
     for ext in ("bin", "csv"):
         path = os.path.join(work, "stall." + ext)
-        status = host.to_file(path, head)
+        with lib.timeout_expected("GetWaveformDataToFile"):
+            status = host.to_file(path, head)
         e2e.check(status == e2e.VI_ERROR_TMO, "GetWaveformDataToFile %s returned %#x" % (ext, status & 0xFFFFFFFF))
         host.still_answers("a stalled capture to ." + ext)
         if ext == "bin":
@@ -239,7 +240,8 @@ def case_stall_memory(lib, sim, work):
     host = Host(lib, sim.resource)
     head = host.head()
     points = 10000
-    status, data, count = host.to_memory(points)
+    with lib.timeout_expected("GetWaveFormData"):
+        status, data, count = host.to_memory(points)
     e2e.check(status == -1, "GetWaveFormData returned %d" % status)
     e2e.check(count == -7, "GetWaveFormData wrote the count %d" % count)
     e2e.check(data[STALL_AFTER:] == bytes(points - STALL_AFTER), "bytes beyond those that arrived were written")

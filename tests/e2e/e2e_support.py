@@ -1,6 +1,7 @@
 """What the end-to-end tests share: the simulated oscilloscope as a child process, readers of the
 files that the library writes, and the checks a user would make on them. Standard library only."""
 
+import contextlib
 import ctypes
 import math
 import os
@@ -13,6 +14,11 @@ import time
 
 START_BOUND_S = 5.0  # the simulator prints its port at once
 STOP_BOUND_S = 3.0
+# The library's VISA timeout, and the time from which a call counts as having waited one out: a
+# lost device clear or reply costs the whole timeout and still ends in success, so only the time
+# shows it. Calls take milliseconds otherwise.
+SESSION_TIMEOUT_S = 10.0
+STALL_BOUND_S = SESSION_TIMEOUT_S / 2
 
 SIGNAL_HZ = 1000.0  # channel 1: a 1 kHz sine of +-1 V
 VI_SUCCESS = 0
@@ -100,6 +106,38 @@ class Simulator:
         for stream in (self.proc.stdout, self.proc.stderr):
             stream.close()
         self.proc = None
+
+
+class TimedLibrary:
+    """The library's exports, each call timed: a call that takes STALL_BOUND_S or longer fails the
+    test, unless the test has said that it expects that call to time out."""
+
+    def __init__(self, lib):
+        self._lib = lib
+        self._may_time_out = set()
+
+    def __getattr__(self, name):
+        function = getattr(self._lib, name)
+
+        def timed(*args):
+            start = time.monotonic()
+            result = function(*args)
+            took = time.monotonic() - start
+            check(took < STALL_BOUND_S or name in self._may_time_out,
+                  "%s took %.1f s: it waited out a timeout (status %d)" % (name, took, result))
+            return result
+
+        return timed
+
+    @contextlib.contextmanager
+    def timeout_expected(self, *names):
+        """Within the with block, the calls of these names may wait out the timeout."""
+        before = set(self._may_time_out)
+        self._may_time_out.update(names)
+        try:
+            yield
+        finally:
+            self._may_time_out = before
 
 
 # --- readers ---

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 import e2e_support as e2e
 
@@ -37,14 +38,21 @@ def main():
     os.makedirs(args.work)
     env = dict(os.environ, LD_LIBRARY_PATH=args.visa_dir)
     with e2e.Simulator(args.sim) as sim:
+        start = time.monotonic()
         try:
             run = subprocess.run([args.example, sim.resource, args.work], env=env, capture_output=True, text=True,
                                  timeout=EXAMPLE_BOUND_S)
         except subprocess.TimeoutExpired:
             raise e2e.Failure("the example did not finish within %d s" % EXAMPLE_BOUND_S)
+        took = time.monotonic() - start
     print(run.stdout)
     e2e.check(run.returncode == 0, "the example exited with %d: %s" % (run.returncode, run.stderr))
     e2e.check("FAILED" not in run.stdout, "the example reported a failed step")
+    # It takes well under a second. A lost device clear or reply costs a whole VISA timeout and
+    # still lets every step report success: only the time shows it.
+    e2e.check(took < e2e.SESSION_TIMEOUT_S,
+              "the example took %.1f s, as long as a %.0f s VISA timeout: a step waited one out"
+              % (took, e2e.SESSION_TIMEOUT_S))
 
     files = {name: os.path.join(args.work, name) for name in ("wave.bin", "wave.csv", "wave_from_bin.csv", "screen.bmp")}
     for path in files.values():
