@@ -10,7 +10,7 @@ import ctypes
 import os
 import shutil
 import time
-from ctypes import POINTER, byref, c_char, c_char_p, c_double, c_int, c_ubyte, c_ulong
+from ctypes import POINTER, byref, c_char, c_char_p, c_double, c_int, c_ubyte, c_ulong, c_ushort
 
 import e2e_support as e2e
 
@@ -61,8 +61,13 @@ PROTOTYPES = {
     "GetWaveformVorigin": [H, c_int, POINTER(c_double)],
     "GetWaveformVoltIncre": [H, c_int, POINTER(c_double)],
     "GetProbeRatio": [H, c_int, POINTER(c_ulong)],
+    "AcquireMdepth": [H, c_double],
+    "AcquisitionMode": [H, c_int],
     "GetWaveFormData": [H, c_int, POINTER(c_ubyte), POINTER(c_int)],
+    "SaveScreenWaveformByte": [H, c_int, POINTER(c_char), POINTER(c_int)],
+    "SaveScreenWaveformWord": [H, c_int, POINTER(c_ushort), POINTER(c_int)],
     "GetWaveformDataToFile": [H, c_char_p, c_int, c_char_p, POINTER(DataHead)],
+    "GetScreenWaveformDataToFile": [H, c_char_p, c_int, c_char_p, POINTER(DataHead)],
     "GetWaveformImage": [H, c_char_p],
     "BinSwitchToCsvFun": [c_char_p, c_char_p],
     "GetDataHead": [c_char_p, POINTER(DataHead)],
