@@ -16,12 +16,11 @@
 
 #include "Varnelo.h"
 #include "bench_support.hpp"
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
+#include "common/wave_layout.hpp"
 #include "waveform/wave_file.hpp"
-#include "waveform/wave_layout.hpp"
 
 namespace fs = std::filesystem;
-namespace wf = varnelo::wavefile;
 
 namespace {
 
@@ -30,7 +29,7 @@ using namespace varnelo::bench;
 // The capture as the writer saves it, delivered in reads of kChunk bytes.
 bool WriteSource(const std::string &path, const char *acq, const std::vector<unsigned char> &data) {
     const DataHead head = RealisticHead(acq);
-    wf::WaveFileWriter writer(path.c_str(), head, "MDL1204X-E", 1);
+    varnelo::waveform::WaveFileWriter writer(path.c_str(), head, "MDL1204X-E", 1);
     if (!writer.Create()) return false;
     writer.WriteHeader(static_cast<std::int32_t>(data.size()));
     for (std::size_t at = 0; at < data.size(); at += kChunk) {
@@ -50,7 +49,7 @@ bool PlainConvert(const std::string &source, const std::string &target) {
         return false;
     }
     char acq[50] = {}, xorg[50] = {}, xinc[50] = {}, points[50] = {};
-    for (std::int32_t off : wf::offs) {
+    for (std::int32_t off : varnelo::common::offs) {
         char line[100] = {};
         int n = 0;
         while (n < 99) {

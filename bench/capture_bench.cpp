@@ -63,7 +63,7 @@ bool FillHead(unsigned long vi, DataHead &h) {
 }
 
 bool WriterAlone(const std::string &path, const DataHead &head, const std::vector<unsigned char> &data) {
-    varnelo::wavefile::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
+    varnelo::waveform::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
     if (!writer.Create()) return false;
     writer.WriteHeader(static_cast<std::int32_t>(data.size()));
     for (std::size_t at = 0; at < data.size(); at += kChunk) {

@@ -15,9 +15,9 @@
 
 #include "Varnelo.h"
 #include "bench_support.hpp"
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
+#include "common/wave_layout.hpp"
 #include "waveform/wave_file.hpp"
-#include "waveform/wave_layout.hpp"
 
 // The plain writer cuts long records at its 100-byte line buffer on purpose, as the real one does.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -25,17 +25,17 @@
 #endif
 
 namespace fs = std::filesystem;
-namespace wf = varnelo::wavefile;
 
 namespace {
 
 using varnelo::bench::kChunk;
+using varnelo::common::FileKind;
 using varnelo::bench::kSamples;
 constexpr const char *kModel = "MDL1204X-E";
 constexpr int kChannel = 1;
 
 bool FastWrite(const std::string &path, const DataHead &head, const std::vector<unsigned char> &data) {
-    wf::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
+    varnelo::waveform::WaveFileWriter writer(path.c_str(), head, kModel, kChannel);
     if (!writer.Create()) return false;
     writer.WriteHeader(static_cast<std::int32_t>(data.size()));
     for (std::size_t at = 0; at < data.size(); at += kChunk) {
@@ -47,9 +47,9 @@ bool FastWrite(const std::string &path, const DataHead &head, const std::vector<
 // The straightforward writer: a seek per binary record, snprintf per record and row, fwrite per
 // row or sample through the C library's own buffering.
 bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<unsigned char> &data) {
-    const wf::Kind kind = wf::KindOf(path.c_str());
-    const bool binary = kind == wf::Kind::Bin || kind == wf::Kind::Wfm;
-    const bool text = kind == wf::Kind::Csv || kind == wf::Kind::Txt;
+    const FileKind kind = varnelo::common::KindOf(path.c_str());
+    const bool binary = kind == FileKind::Bin || kind == FileKind::Wfm;
+    const bool text = kind == FileKind::Csv || kind == FileKind::Txt;
     const bool paired = std::strcmp(h.AcqType, "Peak") == 0 || std::strcmp(h.AcqType, "Enve") == 0;
     const int length = static_cast<int>(data.size());
     std::FILE *fp = std::fopen(path.c_str(), "wb");
@@ -57,7 +57,7 @@ bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<un
     char line[100];
     std::size_t index = 0;
     auto record = [&](const char *format, auto... args) {
-        if (binary) std::fseek(fp, wf::offs[index], SEEK_SET);
+        if (binary) std::fseek(fp, varnelo::common::offs[index], SEEK_SET);
         ++index;
         std::memset(line, 0, sizeof line);
         std::snprintf(line, sizeof line, format, args...);
@@ -80,22 +80,22 @@ bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<un
     record("%s,%d\n", "ProbeRatio", h.ProbeRation);
     record("%s,%s\n", "ProbeType", "Volt");
     std::memset(line, 0, sizeof line);
-    if (kind == wf::Kind::Csv) {
+    if (kind == FileKind::Csv) {
         std::snprintf(line, sizeof line, paired ? "Time(s),Volt_L(V),Volt_H(V)\n" : "Time(s),Volt(V)\n");
-    } else if (kind == wf::Kind::Txt) {
+    } else if (kind == FileKind::Txt) {
         std::snprintf(line, sizeof line, paired ? "Volt_L(V),Volt_H(V)\n" : "Volt(V)\n");
     }
     std::fwrite(line, 1, std::strlen(line), fp);
 
     const double offset = std::atof(h.OffsSet);
     auto volt = [&](unsigned char b) { return h.VoltIncre * static_cast<signed char>(b) + h.Vorigin + offset; };
-    if (!text) std::fseek(fp, wf::kDataOffset, SEEK_SET);
+    if (!text) std::fseek(fp, varnelo::common::kDataOffset, SEEK_SET);
     std::int64_t row = 0;
     for (std::size_t at = 0; at < data.size(); at += kChunk) {
         const unsigned char *chunk = data.data() + at;
         const std::size_t n = std::min(kChunk, data.size() - at);
         for (std::size_t i = 0; i < n; ++i) {
-            if (kind == wf::Kind::Bin) {
+            if (kind == FileKind::Bin) {
                 const float v = static_cast<float>(volt(chunk[i]));
                 std::fwrite(&v, sizeof v, 1, fp);  // little-endian host
                 continue;
@@ -106,9 +106,9 @@ bool PlainWrite(const std::string &path, const DataHead &h, const std::vector<un
             }
             if (paired && i + 1 >= n) break;
             const double t = h.TimeIncre * static_cast<double>(row++) + h.TimeOrg;
-            if (kind == wf::Kind::Csv && paired) {
+            if (kind == FileKind::Csv && paired) {
                 std::snprintf(line, sizeof line, "%g,%g,%g\n", t, volt(chunk[i]), volt(chunk[i + 1]));
-            } else if (kind == wf::Kind::Csv) {
+            } else if (kind == FileKind::Csv) {
                 std::snprintf(line, sizeof line, "%g,%g\n", t, volt(chunk[i]));
             } else if (paired) {
                 std::snprintf(line, sizeof line, "%g,%g\n", volt(chunk[i]), volt(chunk[i + 1]));
@@ -148,8 +148,8 @@ int main(int argc, char **argv) {
         const double tFast = Seconds([&] { return FastWrite(fast, head, data); }, fastOk);
         const double tPlain = Seconds([&] { return PlainWrite(plain, head, data); }, plainOk);
         const bool same = fastOk && plainOk && SameFiles(fast, plain);
-        const wf::Kind kind = wf::KindOf(fast.c_str());
-        const bool rowPairs = wf::IsPairedAcquisition(head) && (kind == wf::Kind::Csv || kind == wf::Kind::Txt);
+        const FileKind kind = varnelo::common::KindOf(fast.c_str());
+        const bool rowPairs = varnelo::common::IsPairedAcquisition(head) && (kind == FileKind::Csv || kind == FileKind::Txt);
         const double rows = static_cast<double>(rowPairs ? kSamples / 2 : kSamples);
         const double mib = static_cast<double>(fs::file_size(fast, ec)) / (1024.0 * 1024.0);
         std::printf("%-4s %-5s %10.0f %8.1f %14.3g %14.3g %7.2fx %s\n", c.ext, c.acq, rows, mib, rows / tFast,

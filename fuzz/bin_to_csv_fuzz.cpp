@@ -14,12 +14,12 @@ namespace {
 bool Start(void *) { return true; }
 void Stop() {}
 void NoBox(const char *, const char *) {}
-const varnelo::runtime::Hooks kQuiet = {Start, Stop, NoBox};
+const varnelo::platform::runtime::Hooks kQuiet = {Start, Stop, NoBox};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    varnelo::runtime::SetHooks(&kQuiet);
+    varnelo::platform::runtime::SetHooks(&kQuiet);
     return 0;
 }
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "Varnelo.h"
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 #include "support/fake_visa.hpp"
 
 using namespace varnelo::testing;
@@ -32,7 +32,7 @@ long Announced(const std::string &bytes) {
     for (std::size_t i = 2; i < 2 + digits; ++i) {
         if (bytes[i] < '0' || bytes[i] > '9') return -1;
     }
-    return static_cast<long>(std::min<long long>(varnelo::numtext::ParseLong(bytes.data() + 2, digits), kMaxBlock + 1));
+    return static_cast<long>(std::min<long long>(varnelo::common::ParseLong(bytes.data() + 2, digits), kMaxBlock + 1));
 }
 
 const std::string &Dir() {

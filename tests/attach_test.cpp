@@ -6,7 +6,7 @@
 #include "platform/module_entry.hpp"
 #include "platform/runtime.hpp"
 
-namespace runtime = varnelo::runtime;
+namespace runtime = varnelo::platform::runtime;
 
 namespace {
 

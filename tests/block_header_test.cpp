@@ -9,19 +9,19 @@
 #include "waveform/block.hpp"
 
 using namespace varnelo::testing;
-namespace block = varnelo::block;
+namespace waveform = varnelo::waveform;
 
 namespace {
 
 class BlockHeaderTest : public SessionTest {
 protected:
-    block::Header Read(const std::string &bytes, bool acceptLong = true, bool end = true) {
-        block::EnterBinaryMode(handle);
+    waveform::Header Read(const std::string &bytes, bool acceptLong = true, bool end = true) {
+        waveform::EnterBinaryMode(handle);
         if (!bytes.empty()) fake.Queue(bytes, end);
         unsigned char cmBuf[64];
         std::memset(cmBuf, 0xEE, sizeof cmBuf);
-        block::Header h = block::ReadBlockHeader(handle, cmBuf, acceptLong);
-        block::RestoreTextMode(handle);
+        waveform::Header h = waveform::ReadBlockHeader(handle, cmBuf, acceptLong);
+        waveform::RestoreTextMode(handle);
         ClearBuf(handle);
         return h;
     }
@@ -59,7 +59,7 @@ TEST_F(BlockHeaderTest, Counts) {
         {"no reply", "", true, false, 0},
     };
     for (const Case &c : cases) {
-        block::Header h = Read(c.bytes, c.acceptLong);
+        waveform::Header h = Read(c.bytes, c.acceptLong);
         EXPECT_EQ(h.ok, c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(h.length, c.length) << c.name;
@@ -87,12 +87,12 @@ TEST_F(BlockHeaderTest, LengthDigitsOverSeveralReads) {
          {"read 4 -> SUCCESS '1'", "read 3 -> SUCCESS '-23'"}},
     };
     for (const Case &c : cases) {
-        block::EnterBinaryMode(handle);
+        waveform::EnterBinaryMode(handle);
         fake.ClearLog();
         fake.Answer("q\n", c.reply);
         SendCommand(handle, "q");
         unsigned char cmBuf[64];
-        block::Header h = block::ReadBlockHeader(handle, cmBuf, true);
+        waveform::Header h = waveform::ReadBlockHeader(handle, cmBuf, true);
         EXPECT_EQ(h.ok, c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(h.length, c.length) << c.name;
@@ -100,14 +100,14 @@ TEST_F(BlockHeaderTest, LengthDigitsOverSeveralReads) {
         }
         Lines t = Traffic();
         EXPECT_EQ(Lines(t.begin() + 4, t.end()), c.digitReads) << c.name;
-        block::RestoreTextMode(handle);
+        waveform::RestoreTextMode(handle);
         ClearBuf(handle);
     }
 }
 
 TEST_F(BlockHeaderTest, ReadsOneTwoAndTheDigits) {
     fake.ClearLog();
-    block::Header h = Read("#9000000010", true, false);
+    waveform::Header h = Read("#9000000010", true, false);
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.status, VI_SUCCESS_MAX_CNT);
     EXPECT_EQ(Traffic(), (Lines{"attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "read 1 -> MAX_CNT '#'",
@@ -116,10 +116,10 @@ TEST_F(BlockHeaderTest, ReadsOneTwoAndTheDigits) {
 }
 
 TEST_F(BlockHeaderTest, ScopeRestoresTextModeAndTheTimeout) {
-    varnelo::visa::SetAttribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE, 80000);
+    varnelo::platform::visa::SetAttribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE, 80000);
     fake.ClearLog();
     {
-        block::BinaryModeScope scope(handle, block::BinaryModeScope::Timeout::RestoreDefault);
+        waveform::BinaryModeScope scope(handle, waveform::BinaryModeScope::Timeout::RestoreDefault);
         EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 0u);
     }
     EXPECT_EQ(Traffic(), (Lines{"attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "attr TERMCHAR_EN 1",

@@ -26,7 +26,7 @@ const std::vector<Attr> kOnlyEndEnds = {{VI_ATTR_SUPPRESS_END_EN, 0}, {VI_ATTR_T
 const std::vector<Attr> kSemicolonEnds = {{VI_ATTR_TERMCHAR, ';'}};
 
 void Apply(unsigned long handle, const std::vector<Attr> &attrs) {
-    for (const Attr &a : attrs) varnelo::visa::SetAttribute(static_cast<ViSession>(handle), a.attr, a.value);
+    for (const Attr &a : attrs) varnelo::platform::visa::SetAttribute(static_cast<ViSession>(handle), a.attr, a.value);
 }
 
 struct Outcome {

@@ -276,7 +276,7 @@ TEST(RecordScan, LineAndCount) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fileconv::HeaderImage image;
-        const std::size_t at = static_cast<std::size_t>(wavefile::offs[3]);
+        const std::size_t at = static_cast<std::size_t>(common::offs[3]);
         std::copy(c.bytes.begin(), c.bytes.end(), image.bytes.begin() + static_cast<long>(at));
         image.size = at + c.fileEnd;
         fileconv::LineBuffer line;

@@ -1,4 +1,4 @@
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 
 #include "support/comma_locale.hpp"
 
-namespace nt = varnelo::numtext;
+namespace common = varnelo::common;
 
 namespace {
 
 std::string G(double v) {
-    char buf[nt::kNumberRoom];
-    std::size_t n = nt::FormatG(v, buf);
+    char buf[common::kNumberRoom];
+    std::size_t n = common::FormatG(v, buf);
     return std::string(buf, n);
 }
 
@@ -50,16 +50,16 @@ TEST(FormatG, ExamplesOfTheCommandSet) {
 
 TEST(Format, ConversionsAndCut) {
     char buf[64];
-    std::size_t n = nt::Format(buf, ":chan%d:scal %g", {2, 0.5});
+    std::size_t n = common::Format(buf, ":chan%d:scal %g", {2, 0.5});
     EXPECT_EQ(std::string(buf, n), ":chan2:scal 0.5");
-    n = nt::Format(buf, "%s,%s\n", {"Acquire Mode", "Peak"});
+    n = common::Format(buf, "%s,%s\n", {"Acquire Mode", "Peak"});
     EXPECT_EQ(std::string(buf), "Acquire Mode,Peak\n");
     EXPECT_EQ(n, 18u);
     char small[5];
-    n = nt::Format(small, "abcdefgh%d", {-12});
+    n = common::Format(small, "abcdefgh%d", {-12});
     EXPECT_EQ(n, 11u);
     EXPECT_STREQ(small, "abcd");
-    n = nt::Format(buf, "100%% %s", {"a%d"});
+    n = common::Format(buf, "100%% %s", {"a%d"});
     EXPECT_STREQ(buf, "100% a%d");
 }
 
@@ -78,8 +78,8 @@ TEST(Parse, LikeAtofAndAtoi) {
         {"1e-999", 0.0, 1},     {"99999999999", 99999999999.0, INT_MAX},   {"-99999999999", -99999999999.0, INT_MIN},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(nt::ParseDouble(c.text, 1024), c.real) << c.text;
-        EXPECT_EQ(nt::ParseInt(c.text, 1024), c.whole) << c.text;
+        EXPECT_EQ(common::ParseDouble(c.text, 1024), c.real) << c.text;
+        EXPECT_EQ(common::ParseInt(c.text, 1024), c.whole) << c.text;
     }
 }
 
@@ -87,20 +87,20 @@ TEST(Parse, OutOfRangeLikeStrtod) {
     const std::string tinyByPosition = "0." + std::string(330, '0') + "1";
     const std::string hugeByPosition = "1" + std::string(400, '0') + "e-10";
     const std::string hugeMantissaTinyExponent = "1" + std::string(400, '0') + "e-800";
-    EXPECT_EQ(nt::ParseDouble(tinyByPosition.c_str(), 1024), 0.0);
-    EXPECT_EQ(nt::ParseDouble(hugeByPosition.c_str(), 1024), HUGE_VAL);
-    EXPECT_EQ(nt::ParseDouble(hugeMantissaTinyExponent.c_str(), 1024), 0.0);
-    EXPECT_EQ(nt::ParseDouble("-1e400", 1024), -HUGE_VAL);
+    EXPECT_EQ(common::ParseDouble(tinyByPosition.c_str(), 1024), 0.0);
+    EXPECT_EQ(common::ParseDouble(hugeByPosition.c_str(), 1024), HUGE_VAL);
+    EXPECT_EQ(common::ParseDouble(hugeMantissaTinyExponent.c_str(), 1024), 0.0);
+    EXPECT_EQ(common::ParseDouble("-1e400", 1024), -HUGE_VAL);
     for (const std::string &t : {tinyByPosition, hugeByPosition, hugeMantissaTinyExponent})
-        EXPECT_EQ(nt::ParseDouble(t.c_str(), 1024), std::atof(t.c_str())) << t.size();
+        EXPECT_EQ(common::ParseDouble(t.c_str(), 1024), std::atof(t.c_str())) << t.size();
 }
 
 TEST(Parse, NeverReadsPastTheBuffer) {
     char full[4] = {'1', '2', '3', '4'};  // no zero byte
-    EXPECT_EQ(nt::ParseInt(full, sizeof full), 1234);
-    EXPECT_EQ(nt::ParseDouble(full, sizeof full), 1234.0);
+    EXPECT_EQ(common::ParseInt(full, sizeof full), 1234);
+    EXPECT_EQ(common::ParseDouble(full, sizeof full), 1234.0);
     char exp[3] = {'2', 'e', '5'};
-    EXPECT_EQ(nt::ParseDouble(exp, 2), 2.0);
+    EXPECT_EQ(common::ParseDouble(exp, 2), 2.0);
 }
 
 TEST(NumberText, IndependentOfACommaLocale) {
@@ -110,6 +110,6 @@ TEST(NumberText, IndependentOfACommaLocale) {
     EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";
     EXPECT_EQ(G(0.5), "0.5");
     EXPECT_EQ(G(-1.25e-7), "-1.25e-07");
-    EXPECT_EQ(nt::ParseDouble("1.5E-03", 8), 0.0015);
+    EXPECT_EQ(common::ParseDouble("1.5E-03", 8), 0.0015);
     std::setlocale(LC_ALL, "C");
 }

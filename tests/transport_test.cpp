@@ -124,7 +124,7 @@ TEST_F(TransportTest, ReadBufWithPlainSuccessCopiesEverything) {
 
 TEST_F(TransportTest, ReadBufRefusesATermCharEndWithoutALineFeed) {
     // A VISA library told to end on another termination character.
-    varnelo::visa::SetAttribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR, ';');
+    varnelo::platform::visa::SetAttribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR, ';');
     fake.Queue("abc;");
     char buf[8];
     std::memset(buf, '#', sizeof buf);

@@ -8,7 +8,7 @@
 #include "platform/visa.hpp"
 
 namespace fs = std::filesystem;
-namespace visa = varnelo::visa;
+namespace visa = varnelo::platform::visa;
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace wf = varnelo::wavefile;
+namespace common = varnelo::common;
+namespace waveform = varnelo::waveform;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -103,8 +104,8 @@ std::string Placed(const Records &records) {
     std::string image(1024, '\0');
     std::size_t end = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        image.replace(wf::offs[i], records[i].size(), records[i]);
-        end = std::max(end, wf::offs[i] + records[i].size());
+        image.replace(common::offs[i], records[i].size(), records[i]);
+        end = std::max(end, common::offs[i] + records[i].size());
     }
     return image.substr(0, end);
 }
@@ -145,7 +146,7 @@ int TotalLength(const Chunks &chunks) {
 bool WriteWave(const fs::path &path, const DataHead &head, const Chunks &chunks, const char *model = "MDL1000",
                int length = -1) {
     const std::string name = path.string();
-    wf::WaveFileWriter writer(name.c_str(), head, model, 2);
+    waveform::WaveFileWriter writer(name.c_str(), head, model, 2);
     if (!writer.Create()) return false;
     writer.WriteHeader(length < 0 ? TotalLength(chunks) : length);
     for (const auto &c : chunks) writer.WriteChunk(c.data(), c.size());
@@ -168,21 +169,21 @@ TEST(WaveLayout, ExtensionRule) {
     struct Case {
         const char *name;
         const char *extension;
-        wf::Kind kind;
+        common::FileKind kind;
     };
     const Case cases[] = {
-        {"wave.bin", "bin", wf::Kind::Bin},     {"wave.BIN", "BIN", wf::Kind::Other},
-        {"wave.wfm", "wfm", wf::Kind::Wfm},     {"wave.old.csv", "csv", wf::Kind::Csv},
-        {"dir/wave.txt", "txt", wf::Kind::Txt}, {"wave", "", wf::Kind::Other},
-        {"wave.", "", wf::Kind::Other},         {"run.d/wave", "d/wave", wf::Kind::Other},
-        {"wave.bin.", "", wf::Kind::Other},     {"wave.csv2", "csv2", wf::Kind::Other},
-        {"wave. bin", " bin", wf::Kind::Other}, {"", "", wf::Kind::Other},
+        {"wave.bin", "bin", common::FileKind::Bin},     {"wave.BIN", "BIN", common::FileKind::Other},
+        {"wave.wfm", "wfm", common::FileKind::Wfm},     {"wave.old.csv", "csv", common::FileKind::Csv},
+        {"dir/wave.txt", "txt", common::FileKind::Txt}, {"wave", "", common::FileKind::Other},
+        {"wave.", "", common::FileKind::Other},         {"run.d/wave", "d/wave", common::FileKind::Other},
+        {"wave.bin.", "", common::FileKind::Other},     {"wave.csv2", "csv2", common::FileKind::Other},
+        {"wave. bin", " bin", common::FileKind::Other}, {"", "", common::FileKind::Other},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(wf::Extension(c.name), c.extension) << c.name;
-        EXPECT_EQ(wf::KindOf(c.name), c.kind) << c.name;
+        EXPECT_EQ(common::Extension(c.name), c.extension) << c.name;
+        EXPECT_EQ(common::KindOf(c.name), c.kind) << c.name;
     }
-    EXPECT_EQ(wf::KindOf(nullptr), wf::Kind::Other);
+    EXPECT_EQ(common::KindOf(nullptr), common::FileKind::Other);
 }
 
 TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
@@ -195,7 +196,7 @@ TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
         DataHead h{};
         SetText(h.AcqType, acq);
         SetText(h.TimeBase, "Peak");
-        EXPECT_EQ(wf::IsPairedAcquisition(h), paired) << '"' << acq << '"';
+        EXPECT_EQ(common::IsPairedAcquisition(h), paired) << '"' << acq << '"';
     }
 }
 
@@ -403,7 +404,7 @@ TEST(WaveFile, OtherLayoutWithTheLongestRecords) {
     h.ProbeRation = -2147483647 - 1;
     const std::string model(200, 'm');
     const std::string name = (dir / "long.dat").string();
-    wf::WaveFileWriter writer(name.c_str(), h, model.c_str(), -2147483647 - 1);
+    waveform::WaveFileWriter writer(name.c_str(), h, model.c_str(), -2147483647 - 1);
     ASSERT_TRUE(writer.Create());
     writer.WriteHeader(-2147483647 - 1);
     writer.WriteChunk(kSamples[0].data(), kSamples[0].size());
@@ -452,7 +453,7 @@ TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
     {
         const std::string name = path.string();
         const DataHead head = BaseHead();
-        wf::WaveFileWriter writer(name.c_str(), head, "MDL1000", 2);
+        waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 2);
         ASSERT_TRUE(writer.Create());
         writer.WriteHeader(4);
         for (const auto &c : kSamples) writer.WriteChunk(c.data(), c.size());
@@ -464,7 +465,7 @@ TEST(WaveFile, FileThatCannotBeCreated) {
     const fs::path path = TestDir() / "missing" / "wave.csv";
     const std::string name = path.string();
     const DataHead head = BaseHead();
-    wf::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
+    waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
     EXPECT_FALSE(writer.Create());
     writer.WriteHeader(4);  // harmless without a file
     writer.WriteChunk(kSamples[0].data(), kSamples[0].size());
@@ -480,7 +481,7 @@ TEST(WaveFile, WriteFailureIsReported) {
     }
     // "/dev/full" has no extension: the raw layout; enough reads that a block write fails midway.
     const DataHead head = BaseHead();
-    wf::WaveFileWriter writer("/dev/full", head, "MDL1000", 1);
+    waveform::WaveFileWriter writer("/dev/full", head, "MDL1000", 1);
     ASSERT_TRUE(writer.Create());
     writer.WriteHeader(200 * 1024);
     const Bytes chunk(1024, 0x11);

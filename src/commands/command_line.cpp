@@ -9,15 +9,15 @@ namespace varnelo::commands {
 
 bool FormatLine(LineBuffer line, std::string_view format, Args args) {
     std::ranges::fill(line, '\0');
-    return numtext::Format(line, format, args) <= kLineLimit;
+    return common::Format(line, format, args) <= kLineLimit;
 }
 
 namespace {
 
 // "%g" has no text for these that the instrument would read as a number.
 bool AllFinite(Args args) {
-    return std::ranges::all_of(args, [](const numtext::Arg &a) {
-        return a.kind != numtext::Arg::Kind::Real || std::isfinite(a.d);
+    return std::ranges::all_of(args, [](const common::Arg &a) {
+        return a.kind != common::Arg::Kind::Real || std::isfinite(a.d);
     });
 }
 

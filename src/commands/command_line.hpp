@@ -6,12 +6,12 @@
 #include <span>
 #include <string_view>
 
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 #include "session/session.hpp"
 
 namespace varnelo::commands {
 
-using Args = std::initializer_list<numtext::Arg>;
+using Args = std::initializer_list<common::Arg>;
 using LineBuffer = std::span<char, session::kBufferSize>;
 
 // The longest line before its line feed that SendCommand takes (line feed and zero byte follow).

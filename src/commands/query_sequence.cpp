@@ -39,7 +39,7 @@ int Text(unsigned long instrumentHandle, std::string_view format, Args args, cha
 int Real(unsigned long instrumentHandle, std::string_view format, Args args, double *out) {
     Reply reply;
     if (!Ask(instrumentHandle, format, args, reply)) return -1;
-    if (out != nullptr) *out = numtext::ParseDouble(reply.text, sizeof reply.text);
+    if (out != nullptr) *out = common::ParseDouble(reply.text, sizeof reply.text);
     return reply.status;
 }
 
@@ -47,7 +47,7 @@ int Count(unsigned long instrumentHandle, std::string_view format, Args args, un
     Reply reply;
     if (!Ask(instrumentHandle, format, args, reply)) return -1;
     // Two's complement for a negative count, as a 32-bit store gives it.
-    if (out != nullptr) *out = static_cast<std::uint32_t>(numtext::ParseInt(reply.text, sizeof reply.text));
+    if (out != nullptr) *out = static_cast<std::uint32_t>(common::ParseInt(reply.text, sizeof reply.text));
     return reply.status;
 }
 

@@ -2,18 +2,17 @@
 // line, and one row per volt sample, or per (low, high) pair in peak and envelope acquisition.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <iterator>
 #include <string_view>
 
 #include "Varnelo.h"
-#include "commands/number_text.hpp"
-#include "fileconv/block_output.hpp"
+#include "common/file.hpp"
+#include "common/number_text.hpp"
+#include "common/volt_texts.hpp"
+#include "common/wave_layout.hpp"
 #include "fileconv/header_keys.hpp"
 #include "fileconv/record_reader.hpp"
-#include "fileconv/volt_texts.hpp"
-#include "platform/file_identity.hpp"
 #include "platform/runtime.hpp"
 
 namespace varnelo::fileconv {
@@ -27,7 +26,7 @@ constexpr const char *kFailTitle = "\xE9\x94\x99\xE8\xAF\xAF";
 constexpr const char *kFailMessage = "\xE6\x96\x87\xE4\xBB\xB6\xE8\xAF\xBB\xE5\x86\x99\xE5\xA4\xB1\xE8\xB4\xA5";
 
 int Fail() {
-    runtime::ShowMessageBox(kFailTitle, kFailMessage);
+    platform::runtime::ShowMessageBox(kFailTitle, kFailMessage);
     return -1;
 }
 
@@ -36,20 +35,14 @@ constexpr std::size_t kSampleBytes = 4;
 constexpr std::size_t kInBlock = 16 * 1024;
 static_assert(kInBlock % (2 * kSampleBytes) == 0);
 
-// Reads up to n bytes, fewer only at the end of the file (or on a read error).
-std::size_t ReadFull(std::FILE *fp, unsigned char *buf, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        const std::size_t m = std::fread(buf + got, 1, n - got, fp);
-        if (m == 0) break;
-        got += m;
-    }
-    return got;
-}
-
 std::uint32_t SampleBits(const unsigned char *p) {
     // Stored little-endian whatever the host's byte order.
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// "%g" of the single-precision sample widened to double.
+auto SampleValue(std::uint32_t bits) {
+    return [bits] { return static_cast<double>(std::bit_cast<float>(bits)); };
 }
 
 struct RowPlan {
@@ -59,90 +52,80 @@ struct RowPlan {
     std::int64_t rows;  // as the point count asks; fewer when the file ends first
 };
 
-// The data rows, read sequentially from the data region where the stream stands. Row i has the
+// The data rows, read sequentially from the data region where the source stands. Row i has the
 // time origin + increment x i in the one-value layout, origin + increment x 2i in the paired one.
-void WriteRows(std::FILE *source, const RowPlan &plan, BlockOutput &out) {
+void WriteRows(common::File &source, const RowPlan &plan, common::File &target) {
+    using common::VoltTexts;
     const std::size_t step = plan.paired ? 2 * kSampleBytes : kSampleBytes;
     const double timeStep = plan.paired ? 2.0 : 1.0;
     std::array<unsigned char, kInBlock> in;
     VoltTexts volts;
     std::int64_t row = 0;
-    while (row < plan.rows && out.ok()) {
+    while (row < plan.rows && !target.Failed()) {
         const auto wanted = static_cast<std::size_t>(
             std::min<std::int64_t>(plan.rows - row, static_cast<std::int64_t>(kInBlock / step))) * step;
-        const std::size_t got = ReadFull(source, in.data(), wanted);
+        const std::size_t got = source.Read(in.data(), wanted);
         // Only what the file holds whole becomes a row: a cut sample or pair is dropped.
         for (std::size_t at = 0; at + step <= got; at += step, ++row) {
-            char *p = out.Reserve();
+            char *p = target.Reserve();
             double time = static_cast<double>(row) * timeStep * plan.increment;
             time += plan.origin;
-            p += numtext::FormatG(time, p);
-            *p++ = ',';
-            p = volts.Put(SampleBits(in.data() + at), p);
+            p += common::FormatG(time, p);
+            const std::uint32_t first = SampleBits(in.data() + at);
             if (plan.paired) {
-                *p++ = ',';
-                p = volts.Put(SampleBits(in.data() + at + kSampleBytes), p);
+                p = VoltTexts::Put(volts.Get(first, SampleValue(first)), VoltTexts::kComma, p);
+                const std::uint32_t second = SampleBits(in.data() + at + kSampleBytes);
+                p = VoltTexts::Put(volts.Get(second, SampleValue(second)), VoltTexts::kComma | VoltTexts::kLineFeed, p);
+            } else {
+                p = VoltTexts::Put(volts.Get(first, SampleValue(first)), VoltTexts::kComma | VoltTexts::kLineFeed, p);
             }
-            *p++ = '\n';
-            out.Commit(p);
+            target.Commit(p);
         }
         if (got < wanted) break;
     }
 }
-static_assert(numtext::kNumberRoom + 2 * (1 + VoltTexts::kRoom) + 1 <= BlockOutput::kSlack,
+static_assert(common::kNumberRoom + 2 * common::VoltTexts::kRoom <= common::File::kSlack,
               "a row is formatted in place behind the block");
 
-// The record lines, the column title line and the rows; a failed write shows in out.ok(). The
-// source stands behind its header image.
-void Convert(std::FILE *source, const HeaderImage &image, BlockOutput &out) {
+// The record lines, the column title line and the rows. The source stands behind its header
+// image.
+void Convert(common::File &source, const HeaderImage &image, common::File &target) {
     DataHead values{};
     LineBuffer line;
-    for (std::size_t k = 0; k < wavefile::offs.size(); ++k) {
+    for (std::size_t k = 0; k < common::offs.size(); ++k) {
         const std::size_t n = ScanRecord(image, k, line);
         ApplyEveryKey(kConvertKeys, line, values);
-        out.Put(line.data(), n);
+        target.Put(line.data(), n);
     }
     // The value copy keeps the line end: a peak capture reads back as "Peak\n".
-    const char *acqEnd = std::find(std::begin(values.AcqType), std::end(values.AcqType), '\0');
-    const std::string_view acq(values.AcqType, static_cast<std::size_t>(acqEnd - values.AcqType));
+    const std::string_view acq = common::FieldText(values.AcqType);
     const bool paired = acq == "Peak\n" || acq == "Enve\n";
-    const std::string_view title = paired ? "Time(s),Volt_L(V),Volt_H(V)\n" : "Time(s),Volt(V)\n";
-    out.Put(title.data(), title.size());
+    const std::string_view title = common::ColumnTitle(true, paired);
+    target.Put(title.data(), title.size());
     // A file that ends inside its header has no data region.
     if (image.size < image.bytes.size()) return;
-    WriteRows(source, {values.TimeOrg, values.TimeIncre, paired, std::max(values.PointNumber, 0)}, out);
+    WriteRows(source, {values.TimeOrg, values.TimeIncre, paired, std::max(values.PointNumber, 0)}, target);
 }
 
 }  // namespace
 }  // namespace varnelo::fileconv
 
 extern "C" int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath) {
-    using namespace varnelo::fileconv;
-    std::FILE *source = sourceFilePath != nullptr ? std::fopen(sourceFilePath, "rb") : nullptr;
-    if (source == nullptr) return Fail();
-    // Both sides move whole blocks; stream buffers would only copy them again.
-    std::setvbuf(source, nullptr, _IONBF, 0);
+    using namespace varnelo;
+    common::File source;
+    if (!source.Open(sourceFilePath, common::File::Mode::ReadBinary)) return fileconv::Fail();
     // The header is read before the target is touched: a source that opens but cannot be read
     // (a directory, a failing disk) creates nothing. A target that is the source itself, under
     // any name, would be emptied before it is read.
-    HeaderImage image;
+    fileconv::HeaderImage image;
     image.Load(source);
-    if (std::ferror(source) != 0 || varnelo::platform::IsSameFile(source, targetFilePath)) {
-        std::fclose(source);
-        return Fail();
-    }
-    std::FILE *target = targetFilePath != nullptr ? std::fopen(targetFilePath, "w") : nullptr;
-    if (target == nullptr) {
-        std::fclose(source);
-        return Fail();
-    }
-    std::setvbuf(target, nullptr, _IONBF, 0);
-    BlockOutput out(target);
-    Convert(source, image, out);
-    const bool readOk = std::ferror(source) == 0;
-    std::fclose(source);
+    if (source.Failed() || source.IsSameFileAs(targetFilePath)) return fileconv::Fail();
+    common::File target;
+    if (!target.Open(targetFilePath, common::File::Mode::WriteText)) return fileconv::Fail();
+    fileconv::Convert(source, image, target);
     // A target that cannot take the text is as lost as one that cannot be created, and one made
     // from a source that failed half-way is not the source's text.
-    const bool written = out.Close();
-    return readOk && written ? 0 : Fail();
+    const bool readOk = source.Finish();
+    const bool written = target.Finish();
+    return readOk && written ? 0 : fileconv::Fail();
 }

@@ -1,10 +1,9 @@
 // Six header values of a saved waveform file read back into the caller's DataHead.
-#include <cstdio>
-
 #include "Varnelo.h"
+#include "common/file.hpp"
+#include "common/wave_layout.hpp"
 #include "fileconv/header_keys.hpp"
 #include "fileconv/record_reader.hpp"
-#include "waveform/wave_layout.hpp"
 
 namespace varnelo::fileconv {
 namespace {
@@ -18,25 +17,25 @@ constexpr int kTextHeaderLines = 12;
 
 // Both readers return false when the file yields no record at all (empty, or unreadable such as a
 // directory), so that the caller can tell it from a file that holds none of the keys.
-bool ReadBinaryHeader(std::FILE *fp, DataHead &head) {
+bool ReadBinaryHeader(common::File &file, DataHead &head) {
     HeaderImage image;
-    image.Load(fp);
+    image.Load(file);
     if (image.size == 0) return false;
     LineBuffer line;
-    for (std::size_t k = 0; k < wavefile::offs.size(); ++k) {
+    for (std::size_t k = 0; k < common::offs.size(); ++k) {
         ScanRecord(image, k, line);
         ApplyFirstKey(kHeadChain, line, head);
     }
     return true;
 }
 
-bool ReadTextHeader(std::FILE *fp, DataHead &head) {
+bool ReadTextHeader(common::File &file, DataHead &head) {
     LineBuffer line;
     for (int i = 0; i < kTextHeaderLines; ++i) {
         // A line longer than the buffer arrives in pieces, each counting as a line; past the
         // end of the file a line is empty and matches nothing.
         line.fill('\0');
-        if (std::fgets(line.data(), static_cast<int>(line.size()), fp) == nullptr) {
+        if (!file.ReadLine(line.data(), static_cast<int>(line.size()))) {
             if (i == 0) return false;
             line.fill('\0');
         }
@@ -51,15 +50,15 @@ bool ReadTextHeader(std::FILE *fp, DataHead &head) {
 
 extern "C" int GetDataHead(const char *filename, struct dataHead *headStruct) {
     using namespace varnelo;
+    using common::FileKind;
     if (filename == nullptr || headStruct == nullptr) return -1;
-    const wavefile::Kind kind = wavefile::KindOf(filename);
-    const bool binary = kind == wavefile::Kind::Bin || kind == wavefile::Kind::Wfm;
-    const bool text = kind == wavefile::Kind::Csv || kind == wavefile::Kind::Txt;
+    const FileKind kind = common::KindOf(filename);
+    const bool binary = kind == FileKind::Bin || kind == FileKind::Wfm;
+    const bool text = kind == FileKind::Csv || kind == FileKind::Txt;
     if (!binary && !text) return -1;
     // Nothing is ever written to the file: a read-only one is read like any other.
-    std::FILE *fp = std::fopen(filename, binary ? "rb" : "r");
-    if (fp == nullptr) return -1;
-    const bool read = binary ? fileconv::ReadBinaryHeader(fp, *headStruct) : fileconv::ReadTextHeader(fp, *headStruct);
-    std::fclose(fp);
+    common::File file;
+    if (!file.Open(filename, binary ? common::File::Mode::ReadBinary : common::File::Mode::ReadText)) return -1;
+    const bool read = binary ? fileconv::ReadBinaryHeader(file, *headStruct) : fileconv::ReadTextHeader(file, *headStruct);
     return read ? 0 : -1;
 }

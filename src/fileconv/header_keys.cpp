@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 
 namespace varnelo::fileconv {
 
@@ -17,9 +17,9 @@ void ApplyValue(const HeaderKey &key, const LineBuffer &line, DataHead &head) {
     if (key.text != nullptr) {
         std::memcpy(head.*key.text, value, kValueBytes);
     } else if (key.real != nullptr) {
-        head.*key.real = numtext::ParseDouble(value, kValueBytes);
+        head.*key.real = common::ParseDouble(value, kValueBytes);
     } else if (key.integer != nullptr) {
-        head.*key.integer = numtext::ParseInt(value, kValueBytes);
+        head.*key.integer = common::ParseInt(value, kValueBytes);
     }
 }
 

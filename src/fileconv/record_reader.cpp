@@ -5,19 +5,14 @@
 
 namespace varnelo::fileconv {
 
-void HeaderImage::Load(std::FILE *fp) {
+void HeaderImage::Load(common::File &file) {
     bytes.fill('\0');
-    size = 0;
-    while (size < bytes.size()) {
-        const std::size_t n = std::fread(bytes.data() + size, 1, bytes.size() - size, fp);
-        if (n == 0) break;
-        size += n;
-    }
+    size = file.Read(bytes.data(), bytes.size());
 }
 
 std::size_t ScanRecord(const HeaderImage &image, std::size_t k, LineBuffer &line) {
     line.fill('\0');
-    const std::size_t start = static_cast<std::size_t>(wavefile::offs[k]);
+    const std::size_t start = static_cast<std::size_t>(common::offs[k]);
     if (start >= image.size) return 0;
     const std::size_t avail = std::min(image.size - start, kLineMax);
     const char *first = image.bytes.data() + start;

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
-#include "waveform/wave_layout.hpp"
+#include "common/file.hpp"
+#include "common/wave_layout.hpp"
 
 namespace varnelo::fileconv {
 
@@ -22,13 +22,13 @@ inline constexpr std::size_t kValueBytes = 20;
 // The bytes of a binary waveform file before its data region, as far as the file has them. Every
 // record line lies inside: the last record starts at offs[15] and is at most 99 bytes.
 struct HeaderImage {
-    std::array<char, wavefile::kDataOffset> bytes{};
+    std::array<char, common::kDataOffset> bytes{};
     std::size_t size = 0;
 
-    // Reads from the stream's current position (the start of a freshly opened file).
-    void Load(std::FILE *fp);
+    // Reads from the file's current position (the start of a freshly opened file).
+    void Load(common::File &file);
 };
-static_assert(wavefile::offs.back() + kLineMax <= wavefile::kDataOffset);
+static_assert(common::offs.back() + kLineMax <= common::kDataOffset);
 
 // Record k (below offs.size()): its bytes from offs[k] up to and including the first CR or LF, at most 99,
 // fewer where the file ends, into the zero-filled line; a CR ending the line's text becomes LF.

@@ -5,7 +5,7 @@
 
 extern "C" int VARNELO_ENTRY_CALL DllMain(struct HINSTANCE__ *hinstDLL, unsigned long fdwReason, void *lpvReserved) {
     (void)lpvReserved;
-    return varnelo::runtime::OnModuleNotification(hinstDLL, fdwReason);
+    return varnelo::platform::runtime::OnModuleNotification(hinstDLL, fdwReason);
 }
 
 extern "C" int VARNELO_ENTRY_CALL DllEntryPoint(struct HINSTANCE__ *hinstDLL, unsigned long fdwReason,

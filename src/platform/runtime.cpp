@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-namespace varnelo::runtime {
+namespace varnelo::platform::runtime {
 
 namespace {
 
@@ -75,4 +75,4 @@ int OnModuleNotification(void *module, unsigned long reason) {
     return 1;
 }
 
-}  // namespace varnelo::runtime
+}  // namespace varnelo::platform::runtime

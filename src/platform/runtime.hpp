@@ -2,7 +2,7 @@
 // stopped when it is detached, and the one modal message box the library shows.
 #pragma once
 
-namespace varnelo::runtime {
+namespace varnelo::platform::runtime {
 
 // Starts the run-time support for the library module; false when it cannot be started.
 bool Start(void *module);
@@ -22,4 +22,4 @@ void SetHooks(const Hooks *hooks);
 // nothing. Returns 1, or 0 when the start fails on attach.
 int OnModuleNotification(void *module, unsigned long reason);
 
-}  // namespace varnelo::runtime
+}  // namespace varnelo::platform::runtime

@@ -4,7 +4,7 @@
 
 #include "platform/library_loader.hpp"
 
-namespace varnelo::visa {
+namespace varnelo::platform::visa {
 
 namespace {
 
@@ -37,10 +37,12 @@ bool Bind(void *library, const char *symbol, Fn &slot) {
     return slot != nullptr;
 }
 
-// Fills `ops` from the library, or tells which status the host should see.
+// A name of either list as the loader takes it.
 const char *NameOf(const char *name) { return name; }
 const char *NameOf(const std::string &name) { return name.c_str(); }
 
+// Fills `ops` from the first library that loads and has every operation, or tells which status
+// the host should see.
 template <typename Names>
 ViStatus TryLoad(const Names &names, Ops &ops) {
     ViStatus result = VI_ERROR_LIBRARY_NFOUND;
@@ -111,4 +113,4 @@ void SetLibraryNames(std::vector<std::string> names) {
     s.loaded = false;
 }
 
-}  // namespace varnelo::visa
+}  // namespace varnelo::platform::visa

@@ -8,7 +8,7 @@
 
 #include "platform/visa_types.h"
 
-namespace varnelo::visa {
+namespace varnelo::platform::visa {
 
 struct Ops {
     ViOpenDefaultRMFn openDefaultRM;
@@ -37,4 +37,4 @@ void UseOps(const Ops *ops);
 // platform's own names. Forgets a library that was loaded, without unloading it.
 void SetLibraryNames(std::vector<std::string> names);
 
-}  // namespace varnelo::visa
+}  // namespace varnelo::platform::visa

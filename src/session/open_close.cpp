@@ -29,23 +29,23 @@ extern "C" int Open(const char *resourceName, unsigned long *instrumentHandle) {
         session::SetMessage(session::Message::AlreadyOpen);
         return -1;
     }
-    ViStatus status = visa::OpenDefaultRM(&session::rmSession);
+    ViStatus status = platform::visa::OpenDefaultRM(&session::rmSession);
     if (status < VI_SUCCESS) {
         session::SetMessage(session::Message::NoResourceManager);
         return status;
     }
     const char *name = resourceName != nullptr ? resourceName : "";
     ViSession instrSession = 0;
-    status = visa::Open(session::rmSession, name, VI_NULL, 0, &instrSession);
+    status = platform::visa::Open(session::rmSession, name, VI_NULL, 0, &instrSession);
     if (status < VI_SUCCESS) {
         session::SetMessage(session::Message::NoInstrument, name);
-        visa::Close(session::rmSession);
+        platform::visa::Close(session::rmSession);
         return status;
     }
     *instrumentHandle = instrSession;
-    for (const Setting &s : kSessionSettings) visa::SetAttribute(instrSession, s.attribute, s.value);
-    visa::SetBuf(instrSession, VI_READ_BUF, kFormattedIoBuffer);
-    visa::SetBuf(instrSession, VI_WRITE_BUF, kFormattedIoBuffer);
+    for (const Setting &s : kSessionSettings) platform::visa::SetAttribute(instrSession, s.attribute, s.value);
+    platform::visa::SetBuf(instrSession, VI_READ_BUF, kFormattedIoBuffer);
+    platform::visa::SetBuf(instrSession, VI_WRITE_BUF, kFormattedIoBuffer);
     return status;
 }
 
@@ -55,8 +55,8 @@ extern "C" int Close(unsigned long *instrumentHandle) {
         return -1;
     }
     if (session::Refused(*instrumentHandle)) return -1;
-    visa::Close(session::Vi(*instrumentHandle));
-    if (session::rmSession != 0) visa::Close(session::rmSession);
+    platform::visa::Close(session::Vi(*instrumentHandle));
+    if (session::rmSession != 0) platform::visa::Close(session::rmSession);
     *instrumentHandle = 0;
     return 0;
 }

@@ -21,7 +21,7 @@ bool FitsLineLimit(const char *text, std::size_t length) {
 
 extern "C" int ClearBuf(unsigned long instrumentHandle) {
     if (session::Refused(instrumentHandle)) return -1;
-    return visa::Clear(session::Vi(instrumentHandle)) == VI_SUCCESS ? 1 : 0;
+    return platform::visa::Clear(session::Vi(instrumentHandle)) == VI_SUCCESS ? 1 : 0;
 }
 
 extern "C" int SendCommand(unsigned long instrumentHandle, const char *cCommand) {
@@ -35,14 +35,14 @@ extern "C" int SendCommand(unsigned long instrumentHandle, const char *cCommand)
     std::memcpy(cmBuf, cCommand, length);
     if (cmBuf[length - 1] != kLineFeed) cmBuf[length++] = kLineFeed;
     ViUInt32 retCnt = 0;
-    return visa::Write(session::Vi(instrumentHandle), cmBuf, static_cast<ViUInt32>(length), &retCnt);
+    return platform::visa::Write(session::Vi(instrumentHandle), cmBuf, static_cast<ViUInt32>(length), &retCnt);
 }
 
 extern "C" int ReadBuf(unsigned long instrumentHandle, char *buf, unsigned long *byteLength) {
     if (session::Refused(instrumentHandle)) return -1;
     unsigned char cmBuf[session::kBufferSize] = {};
     ViUInt32 retCnt = 0;
-    ViStatus status = visa::Read(session::Vi(instrumentHandle), cmBuf, sizeof cmBuf, &retCnt);
+    ViStatus status = platform::visa::Read(session::Vi(instrumentHandle), cmBuf, sizeof cmBuf, &retCnt);
     if (retCnt > sizeof cmBuf) retCnt = sizeof cmBuf;  // a VISA library that over-reports
     std::size_t copy = 0;
     if (status == VI_SUCCESS) {

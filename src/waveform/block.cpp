@@ -6,18 +6,18 @@
 #include <span>
 
 #include "Varnelo.h"
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 #include "platform/visa.hpp"
 #include "session/session.hpp"
 
-namespace varnelo::block {
+namespace varnelo::waveform {
 
 namespace {
 
 void SetMode(unsigned long instrumentHandle, ViAttrState on) {
     ViSession vi = session::Vi(instrumentHandle);
-    visa::SetAttribute(vi, VI_ATTR_TERMCHAR_EN, on);
-    visa::SetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, on);
+    platform::visa::SetAttribute(vi, VI_ATTR_TERMCHAR_EN, on);
+    platform::visa::SetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, on);
 }
 
 // The number of length digits that a digit-count character announces; 0 when it is refused.
@@ -32,7 +32,7 @@ int LengthDigits(unsigned char c, bool acceptLongCounts) {
 template <typename Arg>
 void Send(unsigned long instrumentHandle, char *cmBuf, std::size_t size, const char *format, Arg arg) {
     std::memset(cmBuf, 0, size);
-    numtext::Format(std::span<char>(cmBuf, size), format, {arg});
+    common::Format(std::span<char>(cmBuf, size), format, {arg});
     ClearBuf(instrumentHandle);
     SendCommand(instrumentHandle, cmBuf);
 }
@@ -41,7 +41,7 @@ void Send(unsigned long instrumentHandle, char *cmBuf, std::size_t size, const c
 
 ViUInt32 ReadData(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 count, ViStatus &status) {
     ViUInt32 got = 0;
-    status = visa::Read(session::Vi(instrumentHandle), buf, count, &got);
+    status = platform::visa::Read(session::Vi(instrumentHandle), buf, count, &got);
     return got > count ? count : got;  // a VISA library that over-reports must not move us past the buffer
 }
 
@@ -57,7 +57,7 @@ BinaryModeScope::BinaryModeScope(unsigned long instrumentHandle, Timeout timeout
 BinaryModeScope::~BinaryModeScope() {
     RestoreTextMode(handle_);
     if (timeout_ == Timeout::RestoreDefault)
-        visa::SetAttribute(session::Vi(handle_), VI_ATTR_TMO_VALUE, kDefaultTimeoutMs);
+        platform::visa::SetAttribute(session::Vi(handle_), VI_ATTR_TMO_VALUE, kDefaultTimeoutMs);
 }
 
 Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, bool acceptLongCounts) {
@@ -83,7 +83,7 @@ Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, boo
     // instrument sent.
     if (!std::all_of(cmBuf, cmBuf + digits, [](unsigned char c) { return c >= '0' && c <= '9'; })) return {};
     // Ten or eleven digits can exceed the count's 32 bits.
-    const long long length = numtext::ParseLong(reinterpret_cast<const char *>(cmBuf), kHeaderRoom);
+    const long long length = common::ParseLong(reinterpret_cast<const char *>(cmBuf), kHeaderRoom);
     if (length > INT32_MAX) return {};
     return {true, static_cast<std::int32_t>(length), status};
 }
@@ -104,4 +104,4 @@ void SendBlockQuery(unsigned long instrumentHandle, char *cmBuf, std::size_t siz
     Send(instrumentHandle, cmBuf, size, format, text);
 }
 
-}  // namespace varnelo::block
+}  // namespace varnelo::waveform

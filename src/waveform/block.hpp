@@ -8,7 +8,7 @@
 
 #include "platform/visa_types.h"
 
-namespace varnelo::block {
+namespace varnelo::waveform {
 
 // Binary mode: a line feed among the data must not end a read, and END must.
 void EnterBinaryMode(unsigned long instrumentHandle);
@@ -62,4 +62,4 @@ void SendBlockQuery(unsigned long instrumentHandle, char *cmBuf, std::size_t siz
 // One data read of at most `count` bytes; the count delivered, never more than asked.
 ViUInt32 ReadData(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 count, ViStatus &status);
 
-}  // namespace varnelo::block
+}  // namespace varnelo::waveform

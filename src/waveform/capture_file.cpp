@@ -33,10 +33,10 @@ constexpr CaptureRules kScreen{":WAVeform:TRACe? C%d", false, false, EndRule::Un
 
 constexpr ViUInt32 kChunk = 1024;
 
-// Deep memories take long to transfer. The thresholds are single-precision constants; a depth that
-// is not a number fails both comparisons and gets no limit.
+// Deep memories take long to transfer. The thresholds are single-precision constants, compared
+// with the depth as the query's atof read it.
 ViUInt32 TimeoutForDepth(double depth) {
-    if (depth <= 160000.0f) return block::kDefaultTimeoutMs;
+    if (depth <= 160000.0f) return waveform::kDefaultTimeoutMs;
     if (depth <= 16000000.0f) return 80000;
     return VI_TMO_INFINITE;
 }
@@ -57,21 +57,21 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
     if (rules.timeoutFromDepth) {
         double dMdepth = 0.0;
         QueryAcquireMdepth(instrumentHandle, &dMdepth);
-        visa::SetAttribute(vi, VI_ATTR_TMO_VALUE, TimeoutForDepth(dMdepth));
+        platform::visa::SetAttribute(vi, VI_ATTR_TMO_VALUE, TimeoutForDepth(dMdepth));
     }
     SetWaveForm(instrumentHandle, 0);
-    block::BinaryModeScope binary(instrumentHandle, rules.timeoutFromDepth
-                                                        ? block::BinaryModeScope::Timeout::RestoreDefault
-                                                        : block::BinaryModeScope::Timeout::Keep);
+    waveform::BinaryModeScope binary(instrumentHandle, rules.timeoutFromDepth
+                                                        ? waveform::BinaryModeScope::Timeout::RestoreDefault
+                                                        : waveform::BinaryModeScope::Timeout::Keep);
     char cmBuf[session::kBufferSize];
-    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, rules.query, SelectChannel);
-    block::Header header = block::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
+    waveform::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, rules.query, SelectChannel);
+    waveform::Header header = waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
     if (!header.ok) return -1;
 
     // Declared after the mode scope, so the file is closed before the session leaves binary mode.
-    wavefile::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
+    waveform::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
     if (!writer.Create()) {
-        if (rules.clearAtEnd) visa::Clear(vi);
+        if (rules.clearAtEnd) platform::visa::Clear(vi);
         return -1;  // reported, where a silent success would lose the capture unnoticed
     }
     writer.WriteHeader(header.length);
@@ -84,7 +84,7 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
     unsigned char dataBuff[kChunk];
     for (;;) {
         std::memset(dataBuff, 0, sizeof dataBuff);
-        ViUInt32 got = block::ReadData(instrumentHandle, dataBuff, kChunk, status);
+        ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
         // Only the block's own bytes are samples; the terminator after them is not.
         std::int64_t take = std::clamp<std::int64_t>(length - converted, 0, got);
         writer.WriteChunk(dataBuff, static_cast<std::size_t>(take));
@@ -92,7 +92,7 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
         received += got;
         if (!ReadAgain(rules.endRule, length, received, got, status)) break;
     }
-    if (rules.clearAtEnd) visa::Clear(vi);
+    if (rules.clearAtEnd) platform::visa::Clear(vi);
     if (!writer.Finish()) return -1;
     // Fewer data bytes than announced is a lost capture, whatever the last read reported.
     if (converted < length) return status < VI_SUCCESS ? status : -1;

@@ -2,14 +2,14 @@
 // unchanged into that file.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "Varnelo.h"
+#include "common/file.hpp"
+#include "common/wave_layout.hpp"
 #include "platform/visa.hpp"
 #include "session/session.hpp"
 #include "waveform/block.hpp"
-#include "waveform/wave_layout.hpp"
 
 using namespace varnelo;
 
@@ -32,45 +32,44 @@ bool SafeImageType(std::string_view type) {
 extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *filename) {
     if (session::Refused(instrumentHandle)) return -1;
     if (filename == nullptr) return -1;
-    std::string_view extension = wavefile::Extension(filename).substr(0, kMaxImageType);
+    std::string_view extension = common::Extension(filename).substr(0, kMaxImageType);
     if (!SafeImageType(extension)) return -1;
     char imageType[kMaxImageType + 1] = {};
     extension.copy(imageType, kMaxImageType);
 
-    block::BinaryModeScope binary(instrumentHandle);
+    waveform::BinaryModeScope binary(instrumentHandle);
     char cmBuf[session::kBufferSize];
-    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, ":WAVeform:IMAGe? %s", imageType);
-    block::Header header = block::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), false);
+    waveform::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, ":WAVeform:IMAGe? %s", imageType);
+    waveform::Header header = waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), false);
     if (!header.ok) return -1;
 
     // The first read comes before the file is opened, whatever the count.
     unsigned char dataBuff[kChunk] = {};
     ViStatus status = VI_SUCCESS;
-    ViUInt32 got = block::ReadData(instrumentHandle, dataBuff, kChunk, status);
+    ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
     std::int64_t getNum = got;
     const std::int64_t length = header.length;
     std::int64_t written = 0;
-    bool fileOk = false;
-    if (std::FILE *fp = std::fopen(filename, "wb")) {
-        fileOk = true;
+    common::File file;
+    const bool opened = file.Open(filename, common::File::Mode::WriteBinary);
+    if (opened) {
         // Only the bytes within the block's count reach the file, never the terminator.
         auto write = [&](ViUInt32 n) {
-            std::int64_t take = std::clamp<std::int64_t>(length - written, 0, n);
-            if (take > 0 && std::fwrite(dataBuff, 1, static_cast<std::size_t>(take), fp) != static_cast<std::size_t>(take))
-                fileOk = false;
+            const std::int64_t take = std::clamp<std::int64_t>(length - written, 0, n);
+            file.Put(dataBuff, static_cast<std::size_t>(take));
             written += take;
         };
         write(got);
         while (getNum < length && got > 0) {
             std::fill(std::begin(dataBuff), std::end(dataBuff), 0);
-            got = block::ReadData(instrumentHandle, dataBuff, kChunk, status);
+            got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
             getNum += got;
             write(got);
         }
-        if (std::fclose(fp) != 0) fileOk = false;
     }
+    const bool fileOk = opened && file.Finish();
     // Discards what is left of the reply: the terminator, or the rest of a block not read.
-    visa::Clear(session::Vi(instrumentHandle));
+    platform::visa::Clear(session::Vi(instrumentHandle));
     if (!fileOk) return -1;
     // A short image is a lost one, whatever the last read reported.
     if (written < length) return status < VI_SUCCESS ? status : -1;

@@ -25,11 +25,11 @@ int Transfer(unsigned long instrumentHandle, int SelectChannel, Format format, c
              Body body) {
     if (session::Refused(instrumentHandle)) return -1;
     SetWaveForm(instrumentHandle, format);
-    block::BinaryModeScope binary(instrumentHandle);
+    waveform::BinaryModeScope binary(instrumentHandle);
     char cmBuf[kWorkSize];
-    block::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, query, SelectChannel);
+    waveform::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, query, SelectChannel);
     auto *work = reinterpret_cast<unsigned char *>(cmBuf);
-    block::Header header = block::ReadBlockHeader(instrumentHandle, work, true);
+    waveform::Header header = waveform::ReadBlockHeader(instrumentHandle, work, true);
     if (!header.ok) return -1;
     if (header.length > 0 && !haveRoom) return -1;  // nowhere to put the block
     return body(header.length, work);
@@ -44,14 +44,14 @@ int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned cha
                         std::int32_t received = 0;
                         while (received < length) {
                             ViStatus status = VI_SUCCESS;
-                            ViUInt32 got = block::ReadData(instrumentHandle, data + received,
+                            ViUInt32 got = waveform::ReadData(instrumentHandle, data + received,
                                                            static_cast<ViUInt32>(length - received), status);
                             if (got == 0) break;
                             received += static_cast<std::int32_t>(got);
                         }
                         if (received != length) return -1;
                         if (byteLength != nullptr) *byteLength = length;
-                        block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+                        waveform::Terminator end = waveform::ReadBlockTerminator(instrumentHandle, work);
                         return end.ok ? end.status : -1;
                     });
 }
@@ -86,7 +86,7 @@ extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int Select
                             ViUInt32 got = 0;
                             while (got < wordBytes) {
                                 ViStatus status = VI_SUCCESS;
-                                const ViUInt32 n = block::ReadData(instrumentHandle, work + got, wordBytes - got, status);
+                                const ViUInt32 n = waveform::ReadData(instrumentHandle, work + got, wordBytes - got, status);
                                 if (n == 0) break;
                                 got += n;
                             }
@@ -96,7 +96,7 @@ extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int Select
                         }
                         if (byteLength != nullptr) *byteLength = static_cast<int>(readLength);
                         if (!complete) return -1;  // no terminator read: nothing more is coming
-                        block::Terminator end = block::ReadBlockTerminator(instrumentHandle, work);
+                        waveform::Terminator end = waveform::ReadBlockTerminator(instrumentHandle, work);
                         return end.ok ? 0 : -1;
                     });
 }

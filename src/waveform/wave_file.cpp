@@ -8,13 +8,14 @@
 #include <string_view>
 #include <type_traits>
 
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 
-namespace varnelo::wavefile {
+namespace varnelo::waveform {
 
 namespace {
 
-namespace nt = varnelo::numtext;
+using common::Arg;
+using common::FileKind;
 
 // A record or a data row is formatted into a zero-filled buffer of this size and cut to it.
 constexpr std::size_t kRecordBuffer = 100;
@@ -29,32 +30,32 @@ struct RecordInputs {
 
 // A text field copied with its zero, so that "%s" never reads past the field's array.
 using Scratch = std::array<char, sizeof(DataHead::SheetDate) + 1>;
-using Getter = nt::Arg (*)(const RecordInputs &, Scratch &);
+using Getter = Arg (*)(const RecordInputs &, Scratch &);
 
 template <auto Member>
-nt::Arg FieldArg(const RecordInputs &in, Scratch &scratch) {
+Arg FieldArg(const RecordInputs &in, Scratch &scratch) {
     const auto &value = in.head.*Member;
     if constexpr (std::is_array_v<std::remove_cvref_t<decltype(value)>>) {
         static_assert(sizeof value < sizeof(Scratch));
-        const std::string_view text = FieldText(value);
+        const std::string_view text = common::FieldText(value);
         *std::copy(text.begin(), text.end(), scratch.begin()) = '\0';
-        return nt::Arg(scratch.data());
+        return Arg(scratch.data());
     } else {
-        return nt::Arg(value);
+        return Arg(value);
     }
 }
-nt::Arg ModelArg(const RecordInputs &in, Scratch &) { return nt::Arg(in.model); }
-nt::Arg ChannelArg(const RecordInputs &in, Scratch &) { return nt::Arg(in.channel); }
-nt::Arg PointCountArg(const RecordInputs &in, Scratch &) { return nt::Arg(in.pointCount); }
+Arg ModelArg(const RecordInputs &in, Scratch &) { return Arg(in.model); }
+Arg ChannelArg(const RecordInputs &in, Scratch &) { return Arg(in.channel); }
+Arg PointCountArg(const RecordInputs &in, Scratch &) { return Arg(in.pointCount); }
 
 // One argument of a record: a fixed text, or a value taken from the writer's inputs.
 struct Source {
     const char *text = nullptr;
     Getter get = nullptr;
 
-    nt::Arg Resolve(const RecordInputs &in, Scratch &scratch) const {
+    Arg Resolve(const RecordInputs &in, Scratch &scratch) const {
         if (get != nullptr) return get(in, scratch);
-        return nt::Arg(text != nullptr ? text : "");
+        return Arg(text != nullptr ? text : "");
     }
 };
 constexpr Source Text(const char *text) { return {text, nullptr}; }
@@ -89,9 +90,9 @@ constexpr RecordSpec kRecords[] = {
     {"%s,%d\n", Text("ProbeRatio"), Field<&DataHead::ProbeRation>()},
     {"%s,%s\n", Text("ProbeType"), Text("Volt")},
 };
-static_assert(std::size(kRecords) == offs.size());
+static_assert(std::size(kRecords) == common::offs.size());
 // Even a record cut at the buffer bound stays below the data region.
-static_assert(offs.back() + kRecordMax <= kDataOffset);
+static_assert(common::offs.back() + kRecordMax <= common::kDataOffset);
 
 // Formats one record; returns the bytes to write: its text without the zero, at most 99, so a
 // record cut at the bound has no line feed.
@@ -100,15 +101,20 @@ std::size_t FormatRecord(const RecordSpec &spec, const RecordInputs &in, std::sp
     Scratch first;
     Scratch second;
     const std::size_t full =
-        nt::Format(rec, spec.format, {spec.first.Resolve(in, first), spec.second.Resolve(in, second)});
+        common::Format(rec, spec.format, {spec.first.Resolve(in, first), spec.second.Resolve(in, second)});
     return std::min(full, kRecordMax);
 }
 
-// Column title lines by layout ("csv", "txt") and by pairing (normal, peak or envelope).
-constexpr std::string_view kTitles[2][2] = {
-    {"Time(s),Volt(V)\n", "Time(s),Volt_L(V),Volt_H(V)\n"},
-    {"Volt(V)\n", "Volt_L(V),Volt_H(V)\n"},
-};
+// Every raw sample value has a volt text of its own, made once.
+static_assert([] {
+    std::array<bool, common::VoltTexts::kSlots> used{};
+    for (std::uint32_t raw = 0; raw < 256; ++raw) {
+        const std::size_t slot = common::VoltTexts::SlotOf(raw);
+        if (used[slot]) return false;
+        used[slot] = true;
+    }
+    return true;
+}());
 
 }  // namespace
 
@@ -117,90 +123,75 @@ WaveFileWriter::WaveFileWriter(const char *filename, const DataHead &head, const
       model_(modelType),
       head_(head),
       channel_(channel),
-      kind_(KindOf(filename)),
-      paired_(IsPairedAcquisition(head)) {
-    // A raw sample is one of 256 values: convert each once, in the order volt = increment x raw
-    // + origin + offset, and look the results up per sample.
-    const double offset = nt::ParseDouble(head_.OffsSet, sizeof head_.OffsSet);
-    char number[nt::kNumberRoom];
+      kind_(common::KindOf(filename)),
+      paired_(common::IsPairedAcquisition(head)),
+      offset_(common::ParseDouble(head_.OffsSet, sizeof head_.OffsSet)) {
+    // A raw sample is one of 256 values: the single-precision volt samples of "bin" are made once.
     for (std::size_t b = 0; b < 256; ++b) {
-        const int raw = static_cast<signed char>(static_cast<unsigned char>(b));
-        const double volt = head_.VoltIncre * raw + head_.Vorigin + offset;
-
-        const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(volt));
+        const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(VoltOf(static_cast<unsigned char>(b))));
         for (std::size_t i = 0; i < 4; ++i) voltBytes_[b][i] = static_cast<unsigned char>(bits >> (8 * i));
-
-        const std::size_t n = nt::FormatG(volt, number);
-        std::array<char, kVoltTextRoom> &text = voltText_[b];
-        text.fill('\0');
-        text[0] = ',';
-        std::memcpy(text.data() + 1, number, n);
-        text[n + 1] = '\n';
-        voltLen_[b] = static_cast<unsigned char>(n + 2);
     }
 }
 
+// In the order volt = increment x raw + origin + offset, the raw sample taken as signed.
+double WaveFileWriter::VoltOf(unsigned char raw) const {
+    return head_.VoltIncre * static_cast<signed char>(raw) + head_.Vorigin + offset_;
+}
+
 WaveFileWriter::~WaveFileWriter() {
-    if (fp_ != nullptr) Finish();
+    if (file_.IsOpen()) Finish();
 }
 
 bool WaveFileWriter::Create() {
-    if (fp_ != nullptr) Finish();
-    fp_ = filename_ != nullptr ? std::fopen(filename_, "wb") : nullptr;
-    if (fp_ == nullptr) return false;
-    // Everything goes through out_ in large blocks; a second buffer in the stream would only copy.
-    std::setvbuf(fp_, nullptr, _IONBF, 0);
-    ok_ = true;
     dataStarted_ = false;
     lowPending_ = false;
     row_ = 0;
     headerLen_ = 0;
     header_.fill('\0');
-    pos_ = 0;
-    return true;
+    return file_.Open(filename_, common::File::Mode::WriteBinary);
 }
 
 void WaveFileWriter::WriteHeader(std::int32_t length) {
-    if (fp_ == nullptr) return;
+    if (!file_.IsOpen()) return;
     const RecordInputs in{head_, model_, channel_, paired_ ? length / 2 : length};
     // The binary layouts place each record at its offset: a record longer than its room runs into
     // the next slots, and later records overwrite what they cover of it. The others put the
     // records back to back.
-    const bool atOffsets = kind_ == Kind::Bin || kind_ == Kind::Wfm;
+    const bool atOffsets = kind_ == FileKind::Bin || kind_ == FileKind::Wfm;
     header_.fill('\0');
     headerLen_ = 0;
     std::array<char, kRecordBuffer> rec;
     for (std::size_t i = 0; i < std::size(kRecords); ++i) {
         const std::size_t n = FormatRecord(kRecords[i], in, rec);
-        const std::size_t at = atOffsets ? static_cast<std::size_t>(offs[i]) : headerLen_;
+        const std::size_t at = atOffsets ? static_cast<std::size_t>(common::offs[i]) : headerLen_;
         std::memcpy(header_.data() + at, rec.data(), n);
         headerLen_ = std::max(headerLen_, at + n);
     }
-    if (kind_ == Kind::Csv || kind_ == Kind::Txt) {
-        Put(header_.data(), headerLen_);
-        const std::string_view title = kTitles[kind_ == Kind::Txt][paired_];
-        Put(title.data(), title.size());
+    if (kind_ == FileKind::Csv || kind_ == FileKind::Txt) {
+        file_.Put(header_.data(), headerLen_);
+        const std::string_view title = common::ColumnTitle(kind_ == FileKind::Csv, paired_);
+        file_.Put(title.data(), title.size());
     }
     // The other layouts keep the image until the first data byte or Finish() shows where the
     // file ends.
 }
 
 void WaveFileWriter::WriteChunk(const unsigned char *data, std::size_t n) {
-    if (fp_ == nullptr || data == nullptr || n == 0) return;
+    if (!file_.IsOpen() || data == nullptr || n == 0) return;
     switch (kind_) {
-        case Kind::Bin:
+        case FileKind::Bin:
             StartDataRegion();
             PutVolts(data, n);
             break;
-        case Kind::Wfm:
-        case Kind::Other:
+        case FileKind::Wfm:
+        case FileKind::Other:
             StartDataRegion();
-            Put(data, n);
+            file_.Put(data, n);
             break;
-        case Kind::Csv:
+        case FileKind::Csv:
             PutSampleRows<true>(data, n);
             break;
-        case Kind::Txt:
+        case FileKind::Txt:
             PutSampleRows<false>(data, n);
             break;
     }
@@ -228,54 +219,47 @@ void WaveFileWriter::PutSampleRows(const unsigned char *data, std::size_t n) {
 }
 
 bool WaveFileWriter::Finish() {
-    if (fp_ == nullptr) return false;
-    if (HasDataRegion()) {
-        // No data: the file ends with the last byte of the records.
-        if (!dataStarted_) Put(header_.data(), headerLen_);
-    }
-    Flush();
-    if (std::fclose(fp_) != 0) ok_ = false;
-    fp_ = nullptr;
-    return ok_;
+    // No data: the file ends with the last byte of the records.
+    if (file_.IsOpen() && HasDataRegion() && !dataStarted_) file_.Put(header_.data(), headerLen_);
+    return file_.Finish();
 }
 
-// Rows of "csv" (timed) and "txt", one per raw sample or per (low, high) pair. The volt texts are
-// stored as ",<volt>\n": a row takes the part it needs, copied as a fixed-size block.
+// Rows of "csv" (timed) and "txt", one per raw sample or per (low, high) pair, each formatted in
+// place at the end of the file's output.
 template <bool kTimed, bool kPaired>
 void WaveFileWriter::PutRows(const unsigned char *data, std::size_t n) {
+    using common::VoltTexts;
     constexpr std::size_t kStep = kPaired ? 2 : 1;
-    constexpr std::size_t kSkip = kTimed ? 0 : 1;  // "txt" rows start without the comma
+    constexpr unsigned kFirst = kTimed ? VoltTexts::kComma : VoltTexts::kValue;  // "txt" rows start without it
+    const auto volt = [this](unsigned char raw) { return [this, raw] { return VoltOf(raw); }; };
     for (std::size_t i = 0; i + kStep <= n; i += kStep) {
-        if (pos_ >= kOutSize) Flush();
-        char *p = out_.data() + pos_;
+        char *p = file_.Reserve();
         if constexpr (kTimed) {
             const double time = head_.TimeIncre * static_cast<double>(row_) + head_.TimeOrg;
-            p += nt::FormatG(time, p);
+            p += common::FormatG(time, p);
         }
         ++row_;
+        const unsigned char first = data[i];
         if constexpr (kPaired) {
-            const unsigned char low = data[i];
-            std::memcpy(p, voltText_[low].data() + kSkip, kVoltTextRoom - kSkip);
-            p += voltLen_[low] - 1 - kSkip;  // without its line feed
+            p = VoltTexts::Put(volts_.Get(first, volt(first)), kFirst, p);
             const unsigned char high = data[i + 1];
-            std::memcpy(p, voltText_[high].data(), kVoltTextRoom);
-            p += voltLen_[high];
+            p = VoltTexts::Put(volts_.Get(high, volt(high)), VoltTexts::kComma | VoltTexts::kLineFeed, p);
         } else {
-            const unsigned char raw = data[i];
-            std::memcpy(p, voltText_[raw].data() + kSkip, kVoltTextRoom - kSkip);
-            p += voltLen_[raw] - kSkip;
+            p = VoltTexts::Put(volts_.Get(first, volt(first)), kFirst | VoltTexts::kLineFeed, p);
         }
-        pos_ = static_cast<std::size_t>(p - out_.data());
+        file_.Commit(p);
     }
 }
+static_assert(common::kNumberRoom + 2 * common::VoltTexts::kRoom <= common::File::kSlack,
+              "a row is formatted in place behind the block");
 
 void WaveFileWriter::PutVolts(const unsigned char *data, std::size_t n) {
     while (n > 0) {
-        if (pos_ + 4 > kOutSize) Flush();
-        const std::size_t m = std::min(n, (kOutSize - pos_) / 4);
-        unsigned char *p = reinterpret_cast<unsigned char *>(out_.data() + pos_);
+        auto *p = reinterpret_cast<unsigned char *>(file_.Reserve());
+        // At least one sample: it fits the slack if the block is all but full.
+        const std::size_t m = std::min(n, std::max<std::size_t>(file_.BlockRoom() / 4, 1));
         for (std::size_t i = 0; i < m; ++i) std::memcpy(p + 4 * i, voltBytes_[data[i]].data(), 4);
-        pos_ += 4 * m;
+        file_.Commit(reinterpret_cast<char *>(p + 4 * m));
         data += m;
         n -= m;
     }
@@ -286,26 +270,9 @@ void WaveFileWriter::StartDataRegion() {
     dataStarted_ = true;
     // Records and the zero gap up to the data region. Back to back the 16 records take at most
     // 677 bytes, since every text field is read no further than its array, so none reaches it.
-    Put(header_.data(), kDataOffset);
-}
-
-void WaveFileWriter::Put(const void *bytes, std::size_t n) {
-    if (pos_ + n > kOutSize) Flush();
-    if (n >= kOutSize) {
-        if (ok_ && std::fwrite(bytes, 1, n, fp_) != n) ok_ = false;
-        return;
-    }
-    std::memcpy(out_.data() + pos_, bytes, n);
-    pos_ += n;
-}
-
-void WaveFileWriter::Flush() {
-    if (pos_ == 0) return;
-    // After a failed write the file is lost anyway; further writes would only fail again.
-    if (ok_ && std::fwrite(out_.data(), 1, pos_, fp_) != pos_) ok_ = false;
-    pos_ = 0;
+    file_.Put(header_.data(), common::kDataOffset);
 }
 
 static_assert(sizeof(WaveFileWriter) <= 128 * 1024, "meant for the stack of one call");
 
-}  // namespace varnelo::wavefile
+}  // namespace varnelo::waveform

@@ -5,19 +5,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "Varnelo.h"
-#include "waveform/wave_layout.hpp"
+#include "common/file.hpp"
+#include "common/volt_texts.hpp"
+#include "common/wave_layout.hpp"
 
-namespace varnelo::wavefile {
+namespace varnelo::waveform {
 
 // Use: Create(), WriteHeader(length) once, WriteChunk() for every read of the block in arrival
 // order, Finish(). The file name and the model text must stay valid until Finish(); the DataHead
-// is copied. Nothing is allocated: output is gathered in a fixed buffer and written in large
-// blocks; the object is meant to live on the stack of one export call.
+// is copied. Nothing is allocated: the object is meant to live on the stack of one export call.
 class WaveFileWriter {
-   public:
+public:
     WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel);
     WaveFileWriter(const WaveFileWriter &) = delete;
     WaveFileWriter &operator=(const WaveFileWriter &) = delete;
@@ -39,54 +39,44 @@ class WaveFileWriter {
     // when no file was open; the file is closed either way.
     bool Finish();
 
-    Kind kind() const { return kind_; }
-
-   private:
-    // Output gathers here and goes to the file in blocks of this size; the slack behind it takes
-    // one whole row, so a row is never split by a flush check.
-    static constexpr std::size_t kOutSize = 16 * 1024;
-    static constexpr std::size_t kOutSlack = 128;
+private:
     // Header image: the binary layouts place every record below the data region; the other
     // layouts put the records back to back, far shorter than 16 cut records of 99 bytes.
     static constexpr std::size_t kHeaderRoom = 16 * 99;
-    // One volt text as ",<%g>\n"; the longest "%g" of a double has 13 characters.
-    static constexpr std::size_t kVoltTextRoom = 16;
 
+    double VoltOf(unsigned char raw) const;
     template <bool kTimed>
     void PutSampleRows(const unsigned char *data, std::size_t n);
     template <bool kTimed, bool kPaired>
     void PutRows(const unsigned char *data, std::size_t n);
     void PutVolts(const unsigned char *data, std::size_t n);
-    void Put(const void *bytes, std::size_t n);
     void StartDataRegion();
-    void Flush();
-    bool HasDataRegion() const { return kind_ == Kind::Bin || kind_ == Kind::Wfm || kind_ == Kind::Other; }
+    bool HasDataRegion() const {
+        return kind_ == common::FileKind::Bin || kind_ == common::FileKind::Wfm || kind_ == common::FileKind::Other;
+    }
 
     const char *filename_;
     const char *model_;
     DataHead head_;
     int channel_;
-    Kind kind_;
+    common::FileKind kind_;
     bool paired_;
+    double offset_;  // the number in the OffsSet text
 
-    std::FILE *fp_ = nullptr;
-    bool ok_ = true;
     bool dataStarted_ = false;
-    bool lowPending_ = false;        // a pair's low byte that came at the end of a chunk
+    bool lowPending_ = false;  // a pair's low byte that came at the end of a chunk
     unsigned char pendingLow_ = 0;
-    std::int64_t row_ = 0;         // data rows so far, over all chunks: the time index
+    std::int64_t row_ = 0;  // data rows so far, over all chunks: the time index
 
-    // The 256 possible raw samples, converted once: as ",<volt>\n" text with its length, and as
-    // the little-endian bytes of the single-precision volt sample.
-    std::array<std::array<char, kVoltTextRoom>, 256> voltText_;
-    std::array<unsigned char, 256> voltLen_;
+    // The volt texts of the raw samples, keyed by the raw byte, and the little-endian bytes of each
+    // raw sample's single-precision volt sample.
+    common::VoltTexts volts_;
     std::array<std::array<unsigned char, 4>, 256> voltBytes_;
 
     std::array<char, kHeaderRoom> header_;
     std::size_t headerLen_ = 0;
 
-    std::array<char, kOutSize + kOutSlack> out_;
-    std::size_t pos_ = 0;
+    common::File file_;
 };
 
-}  // namespace varnelo::wavefile
+}  // namespace varnelo::waveform

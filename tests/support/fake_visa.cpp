@@ -28,7 +28,7 @@ ViStatus VARNELO_VISA_CALL FRead(ViSession vi, unsigned char *buf, ViUInt32 coun
     return g_fake->DoRead(vi, buf, count, ret);
 }
 
-const visa::Ops kFakeOps = {FOpenDefaultRM, FOpen, FClose, FSetAttribute, FSetBuf, FClear, FWrite, FRead};
+const platform::visa::Ops kFakeOps = {FOpenDefaultRM, FOpen, FClose, FSetAttribute, FSetBuf, FClear, FWrite, FRead};
 
 std::string AttrName(ViAttr attr) {
     switch (attr) {
@@ -83,11 +83,11 @@ std::string Escape(std::string_view bytes) {
 
 FakeVisa::FakeVisa() {
     g_fake = this;
-    visa::UseOps(&kFakeOps);
+    platform::visa::UseOps(&kFakeOps);
 }
 
 FakeVisa::~FakeVisa() {
-    visa::UseOps(nullptr);
+    platform::visa::UseOps(nullptr);
     g_fake = nullptr;
 }
 

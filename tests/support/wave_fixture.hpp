@@ -19,7 +19,7 @@
 #include "Varnelo.h"
 #include "platform/runtime.hpp"
 #include "waveform/wave_file.hpp"
-#include "waveform/wave_layout.hpp"
+#include "common/wave_layout.hpp"
 
 namespace varnelo::testing {
 
@@ -100,9 +100,9 @@ inline Records SampleRecords(const DataHead &h, int points, const char *model = 
 // A binary waveform header by hand: each record written at its offset in record order (a long
 // one runs on and is overwritten by the next), zero bytes between, padded to the data region.
 inline std::string BinaryHeader(const Records &records) {
-    std::string image(wavefile::kDataOffset, '\0');
+    std::string image(common::kDataOffset, '\0');
     for (std::size_t k = 0; k < records.size(); ++k) {
-        const std::size_t at = static_cast<std::size_t>(wavefile::offs[k]);
+        const std::size_t at = static_cast<std::size_t>(common::offs[k]);
         if (image.size() < at + records[k].size()) image.resize(at + records[k].size(), '\0');
         image.replace(at, records[k].size(), records[k]);
     }
@@ -122,7 +122,7 @@ inline std::string SampleBytes(const std::vector<float> &samples) {
 // The volt samples stored in a "bin" file from byte 1024.
 inline std::vector<float> StoredSamples(const std::string &file) {
     std::vector<float> samples;
-    for (std::size_t at = wavefile::kDataOffset; at + 4 <= file.size(); at += 4) {
+    for (std::size_t at = common::kDataOffset; at + 4 <= file.size(); at += 4) {
         std::uint32_t bits = 0;
         for (std::size_t i = 0; i < 4; ++i) bits |= std::uint32_t{static_cast<unsigned char>(file[at + i])} << (8 * i);
         float f;
@@ -137,7 +137,7 @@ inline std::vector<float> StoredSamples(const std::string &file) {
 inline bool WriteCapture(const fs::path &path, const DataHead &head, std::int32_t length,
                          const std::vector<std::vector<unsigned char>> &reads) {
     const std::string name = path.string();
-    wavefile::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
+    waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
     if (!writer.Create()) return false;
     writer.WriteHeader(length);
     for (const auto &r : reads) writer.WriteChunk(r.data(), r.size());
@@ -188,10 +188,10 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         boxes().clear();
-        runtime::SetHooks(&kHooks);
+        platform::runtime::SetHooks(&kHooks);
     }
     void TearDown() override {
-        runtime::SetHooks(nullptr);
+        platform::runtime::SetHooks(nullptr);
         fs::remove_all(dir);
     }
 
@@ -212,7 +212,7 @@ private:
     static bool Start(void *) { return true; }
     static void Stop() {}
     static void Box(const char *title, const char *message) { boxes().push_back(std::string(title) + "|" + message); }
-    static constexpr runtime::Hooks kHooks = {Start, Stop, Box};
+    static constexpr platform::runtime::Hooks kHooks = {Start, Stop, Box};
 };
 
 }  // namespace varnelo::testing

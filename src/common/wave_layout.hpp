@@ -1,5 +1,6 @@
-// The waveform file as writers and readers both see it: the file kind by extension, where the 16
-// header records start, where the data region starts, and whether samples come as pairs.
+// The waveform file as its writer and its readers both see it: the file kind by extension, where
+// the 16 header records start, where the data region starts, whether samples come as pairs, and
+// the column title lines.
 #pragma once
 
 #include <algorithm>
@@ -10,16 +11,16 @@
 
 #include "Varnelo.h"
 
-namespace varnelo::wavefile {
+namespace varnelo::common {
 
-enum class Kind { Bin, Wfm, Csv, Txt, Other };
+enum class FileKind { Bin, Wfm, Csv, Txt, Other };
 
 // The text after the last "." of the name; empty when the name has no ".". A dot in a directory
 // name counts like any other, so "dir.d/wave" has the extension "d/wave".
 std::string_view Extension(const char *filename);
 
 // "bin", "wfm", "csv" or "txt" compared whole and case-sensitively; anything else is Other.
-Kind KindOf(const char *filename);
+FileKind KindOf(const char *filename);
 
 // Offsets of the 16 header records in the binary layouts, in record order.
 inline constexpr std::array<std::int32_t, 16> offs{0,   32,  64,  128, 160, 192, 256, 320,
@@ -39,4 +40,8 @@ std::string_view FieldText(const char (&field)[N]) {
 // than the 50-byte field, terminated or not.
 bool IsPairedAcquisition(const DataHead &head);
 
-}  // namespace varnelo::wavefile
+// The line above the data rows of a text layout: with the time column ("csv", and the converter's
+// output) or without it ("txt"), for single samples or for (low, high) pairs.
+std::string_view ColumnTitle(bool timed, bool paired);
+
+}  // namespace varnelo::common

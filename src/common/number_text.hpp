@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace varnelo::numtext {
+namespace varnelo::common {
 
 // Room for the longest "%g" or "%d" text, its terminating zero included.
 inline constexpr std::size_t kNumberRoom = 32;
@@ -48,4 +48,4 @@ struct Arg {
 // that the whole text has, as snprintf does, so a caller can tell that it was cut.
 std::size_t Format(std::span<char> out, std::string_view fmt, std::initializer_list<Arg> args);
 
-}  // namespace varnelo::numtext
+}  // namespace varnelo::common

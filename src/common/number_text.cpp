@@ -1,4 +1,4 @@
-#include "commands/number_text.hpp"
+#include "common/number_text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace varnelo::numtext {
+namespace varnelo::common {
 
 std::size_t FormatG(double v, char *out) {
     // to_chars with a precision is specified as printf in the "C" locale, so this is "%g" with
@@ -171,4 +171,4 @@ std::size_t Format(std::span<char> out, std::string_view fmt, std::initializer_l
     return total;
 }
 
-}  // namespace varnelo::numtext
+}  // namespace varnelo::common
