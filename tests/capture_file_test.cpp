@@ -31,7 +31,7 @@ class CaptureTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        dir = TestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestFolder();
         std::memset(&head, 0, sizeof head);
         std::strcpy(head.AcqType, "Norm");
         head.TimeIncre = 1e-3;

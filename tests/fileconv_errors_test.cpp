@@ -118,12 +118,6 @@ TEST_F(FileErrors, ExistingTargetIsReplaced) {
     EXPECT_TRUE(boxes().empty());
 }
 
-DataHead Filled() {
-    DataHead h;
-    std::memset(&h, 0x5A, sizeof h);
-    return h;
-}
-
 // The extension decides: the text after the last ".", whole and case-sensitive.
 TEST_F(FileErrors, FileTypesOfGetDataHead) {
     fs::create_directories(dir / "dir.d");
@@ -143,9 +137,9 @@ TEST_F(FileErrors, FileTypesOfGetDataHead) {
         const std::string made = Path(std::string("made.") + c.layout);
         ASSERT_TRUE(WriteCapture(made, SampleHead("Normal"), 64, {Ramp(64)}));
         fs::rename(made, dir / c.name);
-        DataHead got = Filled();
+        DataHead got = SentinelHead();
         EXPECT_EQ(GetDataHead(Path(c.name).c_str(), &got), c.result);
-        const DataHead untouched = Filled();
+        const DataHead untouched = SentinelHead();
         EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got) == 0, c.result == -1);
         if (c.result == 0) {
             EXPECT_EQ(got.PointNumber, 64);
@@ -154,8 +148,8 @@ TEST_F(FileErrors, FileTypesOfGetDataHead) {
 }
 
 TEST_F(FileErrors, GetDataHeadOfNothing) {
-    DataHead got = Filled();
-    const DataHead untouched = Filled();
+    DataHead got = SentinelHead();
+    const DataHead untouched = SentinelHead();
     EXPECT_EQ(GetDataHead(Path("missing.bin").c_str(), &got), -1);
     EXPECT_EQ(GetDataHead(Path("missing.csv").c_str(), &got), -1);
     // Files that open but yield no record: empty, or directories under a waveform file's name.
@@ -181,7 +175,7 @@ TEST_F(FileErrors, ReadOnlyTextFileIsRead) {
         ASSERT_TRUE(WriteCapture(path, SampleHead("Normal"), 64, {Ramp(64)}));
         const std::string before = ReadFile(path);
         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        DataHead got = Filled();
+        DataHead got = SentinelHead();
         EXPECT_EQ(GetDataHead(path.c_str(), &got), 0);
         EXPECT_EQ(got.PointNumber, 64);
         EXPECT_EQ(ReadFile(path), before);

@@ -142,7 +142,7 @@ TEST_F(ConversionEdges, TruncatedCaptureGivesTheSamplesItHolds) {
         ASSERT_EQ(samples.size(), 301u);
         const DataHead head = SampleHead(acq);
         EXPECT_EQ(ReadConverted(csv), ExpectedCsv(RecordLines(SampleRecords(head, paired ? 500 : 1000)), paired,
-                                             -1.23457e-06, 2.5e-9, samples, paired ? 150 : 301));
+                                             -5e-06, 1e-09, samples, paired ? 150 : 301));
     }
 }
 
@@ -153,23 +153,11 @@ struct HeadCase {
     std::function<void(DataHead &)> expect;  // applied to the fields a plain header gives
 };
 
-DataHead Filled() {
-    DataHead h;
-    std::memset(&h, 0x5A, sizeof h);
-    return h;
-}
-
-template <std::size_t N>
-void SetValue(char (&field)[N], const std::string &text) {
-    std::memcpy(field, text.data(), text.size());
-    std::memset(field + text.size(), 0, 20 - text.size());
-}
-
 DataHead PlainHeadBack() {
-    DataHead h = Filled();
-    SetValue(h.AcqType, "Normal\n");
-    SetValue(h.TimeBase, "500ns\n");
-    SetValue(h.VerScale, "200mV\n");
+    DataHead h = SentinelHead();
+    SetValueCopy(h.AcqType, "Normal\n");
+    SetValueCopy(h.TimeBase, "1.000us\n");
+    SetValueCopy(h.VerScale, "1.00V\n");
     h.TimeOrg = -1e-6;
     h.TimeIncre = 2e-9;
     h.PointNumber = 4;
@@ -184,7 +172,7 @@ TEST_F(ConversionEdges, HeaderFieldsFromHandMadeRecords) {
         {"no_point_count", [](Records &r) { r[4].clear(); }, [](DataHead &h) { std::memset(&h.PointNumber, 0x5A, sizeof h.PointNumber); }},
         // Two keys in one line: the first in the chain decides, the other field stays.
         {"two_keys", [](Records &r) { r[6] = "Horizontal Scale,X_ORG\n"; r[8] = "Y,1\n"; },
-         [](DataHead &h) { SetValue(h.TimeBase, "X_ORG\n"); std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg); }},
+         [](DataHead &h) { SetValueCopy(h.TimeBase, "X_ORG\n"); std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg); }},
         // A key inside a later record's value: read after "<key>," from the line's start.
         {"key_in_other_value", [](Records &r) { r[11] = "Vertical Offset,NumPoints\n"; }, [](DataHead &h) { h.PointNumber = 0; }},
         {"long_value", [](Records &r) { r[6] = "Horizontal Scale,ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"; },
@@ -201,7 +189,7 @@ TEST_F(ConversionEdges, HeaderFieldsFromHandMadeRecords) {
         for (const char *ext : {".bin", ".wfm"}) {
             const std::string path = Path(std::string(c.name) + ext);
             WriteFile(path, BinaryHeader(r) + SampleBytes(kSamples));
-            DataHead got = Filled();
+            DataHead got = SentinelHead();
             ASSERT_EQ(GetDataHead(path.c_str(), &got), 0);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << ext;
         }
@@ -211,7 +199,7 @@ TEST_F(ConversionEdges, HeaderFieldsFromHandMadeRecords) {
         for (const char *ext : {".csv", ".txt"}) {
             const std::string path = Path(std::string(c.name) + ext);
             WriteFile(path, text + "Time(s),Volt(V)\n0,1\n");
-            DataHead got = Filled();
+            DataHead got = SentinelHead();
             ASSERT_EQ(GetDataHead(path.c_str(), &got), 0);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << ext;
         }
@@ -241,7 +229,7 @@ TEST_F(ConversionEdges, TextHeaderLineBudget) {
              std::memset(&h.TimeOrg, 0x5A, 2 * sizeof(double));
          }},
         {"no_final_line_end", text.substr(0, text.find("Vertical Offset") - 1),
-         [](DataHead &h) { std::memcpy(h.VerScale, "200mV\0", 6); }},
+         [](DataHead &h) { std::memcpy(h.VerScale, "1.00V\0", 6); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +237,7 @@ TEST_F(ConversionEdges, TextHeaderLineBudget) {
         WriteFile(path, c.bytes);
         DataHead want = PlainHeadBack();
         c.expect(want);
-        DataHead got = Filled();
+        DataHead got = SentinelHead();
         ASSERT_EQ(GetDataHead(path.c_str(), &got), 0);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
     }

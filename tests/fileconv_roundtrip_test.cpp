@@ -31,12 +31,6 @@ const Capture kCaptures[] = {
 };
 
 // Fields GetDataHead must leave as they were.
-DataHead Sentinel() {
-    DataHead h;
-    std::memset(&h, 0x5A, sizeof h);
-    return h;
-}
-
 class RoundTrip : public WaveFileTest, public ::testing::WithParamInterface<Capture> {};
 
 TEST_P(RoundTrip, HeaderReadBackFromEveryLayout) {
@@ -47,22 +41,23 @@ TEST_P(RoundTrip, HeaderReadBackFromEveryLayout) {
         const std::string path = Path(std::string("wave.") + ext);
         ASSERT_TRUE(WriteCapture(path, head, static_cast<std::int32_t>(c.length), {Ramp(c.length)}));
 
-        DataHead got = Sentinel();
+        DataHead got = SentinelHead();
         ASSERT_EQ(GetDataHead(path.c_str(), &got), 0);
         // Text fields: the value copy, its line feed included; bytes from 20 on untouched. The
         // binary scan stops at the first line end, so "Peak\n" comes back with one line feed.
         const std::string acqLine = c.acq.substr(0, c.acq.find('\n')) + "\n";
         EXPECT_EQ(std::string(got.AcqType, 20), acqLine + std::string(20 - acqLine.size(), '\0'));
-        EXPECT_EQ(std::string(got.TimeBase), std::string("500ns\n"));
-        EXPECT_EQ(std::string(got.VerScale), std::string("200mV\n"));
+        EXPECT_EQ(std::string(got.TimeBase), std::string("1.000us\n"));
+        EXPECT_EQ(std::string(got.VerScale), std::string("1.00V\n"));
         EXPECT_EQ(std::string(got.AcqType + 20, 30), std::string(30, '\x5A'));
         // Numbers: the "%g" values of the records.
         EXPECT_EQ(got.TimeOrg, std::atof(G(head.TimeOrg).c_str()));
-        EXPECT_EQ(got.TimeOrg, -1.23457e-06);
-        EXPECT_EQ(got.TimeIncre, 2.5e-9);
+        EXPECT_EQ(got.TimeOrg, -5e-06);
+        EXPECT_NE(got.TimeOrg, head.TimeOrg) << "the record holds six digits, not the value";
+        EXPECT_EQ(got.TimeIncre, 1e-09);
         EXPECT_EQ(got.PointNumber, c.points);
         // Never written.
-        const DataHead s = Sentinel();
+        const DataHead s = SentinelHead();
         EXPECT_EQ(std::memcmp(&got.SkewVal, &s.SkewVal, sizeof got.SkewVal), 0);
         EXPECT_EQ(std::memcmp(&got.Vorigin, &s.Vorigin, offsetof(DataHead, VerScale) - offsetof(DataHead, Vorigin)), 0);
         EXPECT_EQ(std::memcmp(got.OffsSet, s.OffsSet, offsetof(DataHead, PointNumber) - offsetof(DataHead, OffsSet)), 0);
@@ -91,7 +86,7 @@ TEST_P(RoundTrip, BinConvertsToRecordLinesTitleAndRows) {
     ASSERT_EQ(samples.size(), c.length);
     const std::string lines = RecordLines(SampleRecords(head, c.points));
     // Times from the records' six-digit values; a peak row advances by two increments.
-    EXPECT_EQ(ReadConverted(csv), ExpectedCsv(lines, c.pairedRows, -1.23457e-06, 2.5e-9, samples, c.rows));
+    EXPECT_EQ(ReadConverted(csv), ExpectedCsv(lines, c.pairedRows, -5e-06, 1e-09, samples, c.rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, RoundTrip, ::testing::ValuesIn(kCaptures),
@@ -119,7 +114,7 @@ TEST_F(WaveFileTest, ReadBackHeadRecordsPlainAcquisition) {
     ASSERT_EQ(BinSwitchToCsvFun(second.c_str(), out.c_str()), 0);
     const std::string lines = RecordLines(SampleRecords(back, 8));
     EXPECT_NE(lines.find("Acquire Mode,Peak\nNumPoints,8\n"), std::string::npos) << lines;
-    EXPECT_EQ(ReadConverted(out), ExpectedCsv(lines, true, -1.23457e-06, 2.5e-9, StoredSamples(ReadFile(second)), 4));
+    EXPECT_EQ(ReadConverted(out), ExpectedCsv(lines, true, -5e-06, 1e-09, StoredSamples(ReadFile(second)), 4));
 }
 
 }  // namespace

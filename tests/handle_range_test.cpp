@@ -20,7 +20,7 @@ using HandleRange = SessionTest;
 }  // namespace
 
 TEST_F(HandleRange, TransportAndTransfersRefuseBeforeAnyVisaCall) {
-    const fs::path file = TestDir("handle-range") / "w.bin";
+    const fs::path file = TestFolder() / "w.bin";
     const std::string name = file.string();
     DataHead head{};
     char model[] = "m";

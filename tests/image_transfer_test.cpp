@@ -15,7 +15,7 @@ class ImageTransferTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        dir = TestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestFolder();
     }
     fs::path dir;
 };

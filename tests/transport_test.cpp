@@ -12,7 +12,7 @@ namespace {
 
 using TransportTest = SessionTest;
 
-std::string Filled(std::size_t n, char c = '\x55') { return std::string(n, c); }
+std::string Text(std::size_t n) { return std::string(n, '\x55'); }
 
 }  // namespace
 
@@ -59,11 +59,11 @@ TEST_F(TransportTest, SendCommandLines) {
         {"a\nb", "a\nb\n", VI_SUCCESS},
         {"100%s %d", "100%s %d\n", VI_SUCCESS},
         {"", "", -1},
-        {Filled(1022), Filled(1022) + "\n", VI_SUCCESS},
-        {Filled(1022) + "\n", Filled(1022) + "\n", VI_SUCCESS},
-        {Filled(1023), "", -1},
-        {Filled(1023) + "\n", "", -1},
-        {Filled(5000), "", -1},
+        {Text(1022), Text(1022) + "\n", VI_SUCCESS},
+        {Text(1022) + "\n", Text(1022) + "\n", VI_SUCCESS},
+        {Text(1023), "", -1},
+        {Text(1023) + "\n", "", -1},
+        {Text(5000), "", -1},
     };
     for (const auto &c : cases) {
         fake.ClearLog();
@@ -94,7 +94,7 @@ TEST_F(TransportTest, ReadBufOutcomes) {
         {"reply line", "Reply01\n", true, VI_SUCCESS_TERM_CHAR, 7, "Reply01"},
         {"line feed alone", "\n", true, VI_SUCCESS_TERM_CHAR, 0, ""},
         {"two lines give the first", "one\ntwo\n", true, VI_SUCCESS_TERM_CHAR, 3, "one"},
-        {"no line feed in 1024", Filled(2000), true, VI_SUCCESS_MAX_CNT, 1024, ""},
+        {"no line feed in 1024", Text(2000), true, VI_SUCCESS_MAX_CNT, 1024, ""},
         {"part of a line", "abc", false, VI_ERROR_TMO, 3, ""},
         {"nothing", "", false, VI_ERROR_TMO, 0, ""},
     };
@@ -155,9 +155,9 @@ TEST_F(TransportTest, IdnWithoutAnswerLeavesTheBufferAlone) {
     std::memset(idn, '#', sizeof idn);
     EXPECT_EQ(IDN(handle, idn), VI_ERROR_TMO);
     EXPECT_EQ(idn[0], '#');
-    fake.Queue(Filled(1500), true);
+    fake.Queue(Text(1500), true);
     EXPECT_EQ(IDN(handle, idn), VI_ERROR_TMO) << "the device clear dropped the queued output";
-    fake.Answer("*IDN?\n", Filled(1500) + "\n");
+    fake.Answer("*IDN?\n", Text(1500) + "\n");
     EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_MAX_CNT);
     EXPECT_EQ(idn[0], '#');
     EXPECT_EQ(IDN(handle, nullptr), VI_SUCCESS_MAX_CNT);

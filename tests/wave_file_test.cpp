@@ -1,5 +1,6 @@
 #include "waveform/wave_file.hpp"
 
+#include "support/data_head.hpp"
 #include "support/files.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace common = varnelo::common;
 namespace waveform = varnelo::waveform;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace varnelo::testing;
 
 namespace {
 
@@ -27,50 +29,15 @@ using Bytes = std::vector<unsigned char>;
 using Chunks = std::vector<Bytes>;
 using Records = std::array<std::string, 16>;
 
-// A folder of its own for every test, below the build tree; ctest runs tests in parallel.
-fs::path TestDir() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(VARNELO_TEST_BINARY_DIR) / "wave_file_tmp" /
-                   (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string &text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N));
-}
-
-// volt = 0.5 * raw + 1.0 + 0.25: every value below is exact in single precision too.
-DataHead BaseHead(const char *acq = "Normal") {
-    DataHead h{};
-    SetText(h.AcqType, acq);
-    SetText(h.TimeBase, "1.000us");
-    h.SkewVal = -2.5e-08;
-    h.TimeOrg = -5e-06;
-    h.TimeIncre = 1e-09;
-    h.Vorigin = 1.0;
-    h.VoltIncre = 0.5;
-    h.ProbeRation = 10;
-    SetText(h.VerScale, "1.00V");
-    SetText(h.OffsSet, "0.25V");
-    SetText(h.SheetDate, "2024-05-01");
-    SetText(h.SheetTime, "12:00:00");
-    h.PointNumber = 12345;  // never written
-    return h;
-}
-
 // Every text field filled to the end of its array, without a zero.
 DataHead FullTextFields() {
-    DataHead h = BaseHead();
-    SetText(h.AcqType, std::string(50, 'A'));
-    SetText(h.TimeBase, std::string(50, 'T'));
-    SetText(h.VerScale, std::string(50, 'S'));
-    SetText(h.OffsSet, std::string(50, 'O'));
-    SetText(h.SheetDate, std::string(128, 'D'));
-    SetText(h.SheetTime, std::string(128, 'H'));
+    DataHead h = SampleHead();
+    SetField(h.AcqType, std::string(50, 'A'));
+    SetField(h.TimeBase, std::string(50, 'T'));
+    SetField(h.VerScale, std::string(50, 'S'));
+    SetField(h.OffsSet, std::string(50, 'O'));
+    SetField(h.SheetDate, std::string(128, 'D'));
+    SetField(h.SheetTime, std::string(128, 'H'));
     return h;
 }
 
@@ -194,15 +161,15 @@ TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
     };
     for (const auto &[acq, paired] : cases) {
         DataHead h{};
-        SetText(h.AcqType, acq);
-        SetText(h.TimeBase, "Peak");
+        SetField(h.AcqType, acq);
+        SetField(h.TimeBase, "Peak");
         EXPECT_EQ(common::IsPairedAcquisition(h), paired) << '"' << acq << '"';
     }
 }
 
 // Every layout, in normal and in peak acquisition, byte for byte.
 TEST(WaveFile, LayoutsByteExact) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const std::string normalBin = UpToData(Placed(BaseRecords(4))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
     const std::string peakBin = UpToData(Placed(BaseRecords(2, "Peak"))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
     struct Case {
@@ -229,12 +196,12 @@ TEST(WaveFile, LayoutsByteExact) {
         {"p.dat", "Peak", UpToData(Joined(BaseRecords(2, "Peak"))) + Raw(kSamples)},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(WriteAndRead(dir / c.name, BaseHead(c.acq), kSamples), c.expected) << c.name;
+        EXPECT_EQ(WriteAndRead(dir / c.name, SampleHead(c.acq), kSamples), c.expected) << c.name;
     }
 }
 
 TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     fs::create_directories(dir / "run.d");
     const Chunks one = {{0x02}};
     const std::string records = Joined(BaseRecords(1));
@@ -246,7 +213,7 @@ TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
         {"wave", &asOther},     {"wave.", &asOther},    {"run.d/wave", &asOther},
     };
     for (const auto &[name, expected] : cases) {
-        EXPECT_EQ(WriteAndRead(dir / name, BaseHead(), one), *expected) << name;
+        EXPECT_EQ(WriteAndRead(dir / name, SampleHead(), one), *expected) << name;
     }
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -261,21 +228,21 @@ TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
 }
 
 TEST(WaveFile, RawSamplesAreSignedAndTheOffsetTextIsParsedLikeAtof) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const Chunks extremes = {{0x80, 0x7F, 0xFF, 0xFE}};  // -128, 127, -1, -2
-    EXPECT_EQ(WriteAndRead(dir / "v.bin", BaseHead(), extremes),
+    EXPECT_EQ(WriteAndRead(dir / "v.bin", SampleHead(), extremes),
               UpToData(Placed(BaseRecords(4))) + Floats({-62.75f, 64.75f, 0.75f, 0.25f}));
-    const std::string txt = WriteAndRead(dir / "v.txt", BaseHead(), extremes);
+    const std::string txt = WriteAndRead(dir / "v.txt", SampleHead(), extremes);
     EXPECT_EQ(txt.substr(txt.find("Volt(V)\n")), "Volt(V)\n-62.75\n64.75\n0.75\n0.25\n");
 
-    DataHead letter = BaseHead();
-    SetText(letter.OffsSet, "V0.25");  // no leading number: adds nothing
+    DataHead letter = SampleHead();
+    SetField(letter.OffsSet, "V0.25");  // no leading number: adds nothing
     const std::string noOffset = WriteAndRead(dir / "o.txt", letter, {{0xFE}});
     EXPECT_EQ(noOffset.substr(noOffset.find("Volt(V)\n")), "Volt(V)\n0\n");
 }
 
 TEST(WaveFile, PointCountComesFromTheBlockLength) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     struct Case {
         const char *acq;
         int length;
@@ -286,7 +253,7 @@ TEST(WaveFile, PointCountComesFromTheBlockLength) {
         {"Normal", 1001, "NumPoints,1001\n"}, {"Peak\n", 1001, "NumPoints,1001\n"}, {"peak", 7, "NumPoints,7\n"},
     };
     for (const auto &c : cases) {
-        const std::string bin = WriteAndRead(dir / "c.bin", BaseHead(c.acq), {}, "MDL1000", c.length);
+        const std::string bin = WriteAndRead(dir / "c.bin", SampleHead(c.acq), {}, "MDL1000", c.length);
         EXPECT_EQ(LineAt(bin, 160), c.record) << c.acq << " " << c.length;
     }
 }
@@ -294,15 +261,15 @@ TEST(WaveFile, PointCountComesFromTheBlockLength) {
 // An AcqType as the header read-back returns it, with its line feed: normal acquisition, and the
 // record carries the extra line feed, an empty line in the text layouts.
 TEST(WaveFile, AcqTypeWithLineFeedIsNormalAcquisition) {
-    const fs::path dir = TestDir();
-    const std::string csv = WriteAndRead(dir / "lf.csv", BaseHead("Peak\n"), kSamples);
+    const fs::path dir = TestFolder();
+    const std::string csv = WriteAndRead(dir / "lf.csv", SampleHead("Peak\n"), kSamples);
     EXPECT_EQ(csv, Joined(BaseRecords(4, "Peak\n")) + "Time(s),Volt(V)\n" +
                        "-5e-06,1.25\n-4.999e-06,2.25\n-4.998e-06,6.25\n-4.997e-06,0.25\n");
     EXPECT_NE(csv.find("Acquire Mode,Peak\n\nNumPoints,4\n"), std::string::npos);
 }
 
 TEST(WaveFile, WithoutDataBytes) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const std::pair<const char *, std::string> cases[] = {
         {"z.bin", Placed(BaseRecords(0))},  // ends with record 15
         {"z.wfm", Placed(BaseRecords(0))},
@@ -311,7 +278,7 @@ TEST(WaveFile, WithoutDataBytes) {
         {"z.dat", Joined(BaseRecords(0))},
     };
     for (const auto &[name, expected] : cases) {
-        EXPECT_EQ(WriteAndRead(dir / name, BaseHead(), {{}}), expected) << name;
+        EXPECT_EQ(WriteAndRead(dir / name, SampleHead(), {{}}), expected) << name;
     }
     EXPECT_EQ(fs::file_size(dir / "z.bin"), 656u + std::strlen("ProbeType,Volt\n"));
 }
@@ -320,38 +287,38 @@ TEST(WaveFile, WithoutDataBytes) {
 // only a byte left unpaired at the end of the block gets no row, so the rows agree with the
 // recorded point count.
 TEST(WaveFile, PairsSplitBetweenReadsArePutTogether) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const Chunks split = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
-    EXPECT_EQ(WriteAndRead(dir / "u.csv", BaseHead("Peak"), split),
+    EXPECT_EQ(WriteAndRead(dir / "u.csv", SampleHead("Peak"), split),
               Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
                   "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
-    EXPECT_EQ(WriteAndRead(dir / "u.txt", BaseHead("Enve"), {{0x02}, {0x0A}, {0xFE}}),
+    EXPECT_EQ(WriteAndRead(dir / "u.txt", SampleHead("Enve"), {{0x02}, {0x0A}, {0xFE}}),
               Joined(BaseRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
     // The same bytes in one read give the same file.
-    EXPECT_EQ(WriteAndRead(dir / "one.csv", BaseHead("Peak"), {{0x00, 0x02, 0x0A, 0xFE, 0x00}}),
+    EXPECT_EQ(WriteAndRead(dir / "one.csv", SampleHead("Peak"), {{0x00, 0x02, 0x0A, 0xFE, 0x00}}),
               varnelo::testing::ReadFile(dir / "u.csv"));
     // The binary layouts keep every byte.
-    EXPECT_EQ(WriteAndRead(dir / "u.bin", BaseHead("Peak"), split).size(), 1024u + 4 * 5);
+    EXPECT_EQ(WriteAndRead(dir / "u.bin", SampleHead("Peak"), split).size(), 1024u + 4 * 5);
 }
 
 // In the binary layouts a record longer than its room runs into the next slots; later records
 // overwrite what they cover, and what lies beyond them stays.
 TEST(WaveFile, LongRecordsSpillIntoTheNextSlots) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const std::string model40(40, 'M');
-    const std::string bin40 = WriteAndRead(dir / "m40.bin", BaseHead(), {}, model40.c_str());
+    const std::string bin40 = WriteAndRead(dir / "m40.bin", SampleHead(), {}, model40.c_str());
     EXPECT_EQ(LineAt(bin40, 0), "Model," + model40.substr(0, 26) + "SoftwaveVersion,1.0.0\n");
     EXPECT_EQ(bin40.substr(54, 10), std::string(10, '\0'));
     EXPECT_EQ(LineAt(bin40, 64), "2024-05-01,12:00:00\n");
 
     std::string model60;
     for (int i = 0; i < 60; ++i) model60 += static_cast<char>('A' + i % 26);
-    const std::string bin60 = WriteAndRead(dir / "m60.bin", BaseHead(), {}, model60.c_str());
+    const std::string bin60 = WriteAndRead(dir / "m60.bin", SampleHead(), {}, model60.c_str());
     EXPECT_EQ(LineAt(bin60, 0), "Model," + model60.substr(0, 26) + "SoftwaveVersion,1.0.0\n");
     EXPECT_EQ(bin60.substr(54, 10), model60.substr(48, 10));  // between records 1 and 2
     EXPECT_EQ(LineAt(bin60, 64), "2024-05-01,12:00:00\n");
 
-    DataHead probe = BaseHead();
+    DataHead probe = SampleHead();
     probe.ProbeRation = 10000;  // 17 bytes in a room of 16: its line feed falls where record 15 starts
     const std::string bin = WriteAndRead(dir / "p.bin", probe, {});
     EXPECT_EQ(LineAt(bin, 640), "ProbeRatio,10000ProbeType,Volt\n");
@@ -363,14 +330,14 @@ TEST(WaveFile, LongRecordsSpillIntoTheNextSlots) {
 
 // A record is cut to 99 characters, and a cut record has no line feed.
 TEST(WaveFile, RecordsAreCutAt99Characters) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const std::string model(100, 'm');
-    const std::string csv = WriteAndRead(dir / "cut.csv", BaseHead(), {}, model.c_str());
+    const std::string csv = WriteAndRead(dir / "cut.csv", SampleHead(), {}, model.c_str());
     EXPECT_EQ(csv.substr(0, 99 + 22), "Model," + model.substr(0, 93) + "SoftwaveVersion,1.0.0\n");
 
-    DataHead stamp = BaseHead();
-    SetText(stamp.SheetDate, std::string(60, 'd'));
-    SetText(stamp.SheetTime, std::string(60, 't'));
+    DataHead stamp = SampleHead();
+    SetField(stamp.SheetDate, std::string(60, 'd'));
+    SetField(stamp.SheetTime, std::string(60, 't'));
     const std::string bin = WriteAndRead(dir / "cut.bin", stamp, {});
     // Record 2 at 64: 99 bytes, no line feed; record 3 at 128 covers its last 35.
     EXPECT_EQ(bin.substr(64, 64), std::string(60, 'd') + "," + std::string(3, 't'));
@@ -379,9 +346,9 @@ TEST(WaveFile, RecordsAreCutAt99Characters) {
 
 // Text fields that fill their arrays without a zero are used as far as the array goes.
 TEST(WaveFile, UnterminatedTextFieldsStayInTheirArrays) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     DataHead h = FullTextFields();
-    SetText(h.SheetDate, "2024-05-01");
+    SetField(h.SheetDate, "2024-05-01");
     h.PointNumber = 0x41414141;
     const std::string csv = WriteAndRead(dir / "f.csv", h, {});
     EXPECT_NE(csv.find("HAcquire Mode," + std::string(50, 'A') + "\nNumPoints,0\n"), std::string::npos);
@@ -394,7 +361,7 @@ TEST(WaveFile, UnterminatedTextFieldsStayInTheirArrays) {
 
 // The longest records that the fields allow, back to back, still end before the data region.
 TEST(WaveFile, OtherLayoutWithTheLongestRecords) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     DataHead h = FullTextFields();
     h.SkewVal = -1.234567e-300;
     h.TimeOrg = -1.234567e-300;
@@ -419,7 +386,7 @@ TEST(WaveFile, OtherLayoutWithTheLongestRecords) {
 
 // More data than the output buffer holds, in reads of 1024 bytes as a capture makes them.
 TEST(WaveFile, LongTransferKeepsEveryRowAndTime) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const std::size_t reads = 300;
     Chunks chunks(reads, Bytes(1024));
     std::uint32_t x = 12345;
@@ -428,31 +395,31 @@ TEST(WaveFile, LongTransferKeepsEveryRowAndTime) {
     const std::size_t samples = reads * 1024;
     const unsigned char lastByte = chunks.back().back();
 
-    const std::string bin = WriteAndRead(dir / "l.bin", BaseHead(), chunks);
+    const std::string bin = WriteAndRead(dir / "l.bin", SampleHead(), chunks);
     ASSERT_EQ(bin.size(), 1024 + 4 * samples);
     const float lastVolt = static_cast<float>(0.5 * static_cast<signed char>(lastByte) + 1.25);
     EXPECT_EQ(bin.substr(bin.size() - 4), Floats({lastVolt}));
 
-    const std::string csv = WriteAndRead(dir / "l.csv", BaseHead(), chunks);
+    const std::string csv = WriteAndRead(dir / "l.csv", SampleHead(), chunks);
     EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), 16 + 1 + samples);
     char row[100];
     std::snprintf(row, sizeof row, "%g,%g\n", 1e-09 * static_cast<double>(samples - 1) + -5e-06,
                   0.5 * static_cast<signed char>(lastByte) + 1.25);
     EXPECT_EQ(csv.substr(csv.size() - std::strlen(row)), row);
 
-    const std::string txt = WriteAndRead(dir / "l.txt", BaseHead("Peak"), chunks);
+    const std::string txt = WriteAndRead(dir / "l.txt", SampleHead("Peak"), chunks);
     EXPECT_EQ(static_cast<std::size_t>(std::count(txt.begin(), txt.end(), '\n')), 16 + 1 + samples / 2);
 }
 
 TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
-    const fs::path dir = TestDir();
+    const fs::path dir = TestFolder();
     const fs::path path = dir / "t.wfm";
     {
         std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
     }
     {
         const std::string name = path.string();
-        const DataHead head = BaseHead();
+        const DataHead head = SampleHead();
         waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 2);
         ASSERT_TRUE(writer.Create());
         writer.WriteHeader(4);
@@ -462,9 +429,9 @@ TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
 }
 
 TEST(WaveFile, FileThatCannotBeCreated) {
-    const fs::path path = TestDir() / "missing" / "wave.csv";
+    const fs::path path = TestFolder() / "missing" / "wave.csv";
     const std::string name = path.string();
-    const DataHead head = BaseHead();
+    const DataHead head = SampleHead();
     waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
     EXPECT_FALSE(writer.Create());
     writer.WriteHeader(4);  // harmless without a file
@@ -480,7 +447,7 @@ TEST(WaveFile, WriteFailureIsReported) {
         GTEST_SKIP() << "no /dev/full here";
     }
     // "/dev/full" has no extension: the raw layout; enough reads that a block write fails midway.
-    const DataHead head = BaseHead();
+    const DataHead head = SampleHead();
     waveform::WaveFileWriter writer("/dev/full", head, "MDL1000", 1);
     ASSERT_TRUE(writer.Create());
     writer.WriteHeader(200 * 1024);

@@ -4,10 +4,6 @@
 #include "support/fake_visa.hpp"
 #include "support/files.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,14 +36,6 @@ inline std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
     return s;
-}
-
-// A fresh folder for one test's files.
-inline std::filesystem::path TestDir(const std::string &name) {
-    auto dir = std::filesystem::temp_directory_path() / ("varnelo-test-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 }  // namespace varnelo::testing

@@ -2,6 +2,7 @@
 // hand (records placed at their offsets, volt samples behind them), and a recording message box.
 #pragma once
 
+#include "support/data_head.hpp"
 #include "support/files.hpp"
 
 #include <gtest/gtest.h>
@@ -51,30 +52,6 @@ inline std::string G(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
-}
-
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string &text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-// Values whose volt samples and "%g" texts are easy to follow: volt = 0.5 x raw + 1.25.
-inline DataHead SampleHead(const std::string &acq) {
-    DataHead h{};
-    SetText(h.AcqType, acq);
-    SetText(h.TimeBase, "500ns");
-    h.SkewVal = 0.0;
-    h.TimeOrg = -1.234567e-6;  // recorded with six digits: -1.23457e-06
-    h.TimeIncre = 2.5e-9;
-    h.Vorigin = 1.0;
-    h.VoltIncre = 0.5;
-    h.ProbeRation = 10;
-    SetText(h.VerScale, "200mV");
-    SetText(h.OffsSet, "0.25V");
-    SetText(h.SheetDate, "2024-05-01");
-    SetText(h.SheetTime, "12:00:00");
-    return h;
 }
 
 // The 16 records a writer makes for such a head (before any cut at a line end).
@@ -182,11 +159,7 @@ inline std::string RecordLines(const Records &records) {
 class WaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(VARNELO_TEST_BINARY_DIR) / "fileconv_tmp" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = TestFolder();
         boxes().clear();
         platform::runtime::SetHooks(&kHooks);
     }
