@@ -22,7 +22,7 @@
 
 #include "Varnelo.h"
 #include "bench_support.hpp"
-#include "sim_process.h"
+#include "sim_process.hpp"
 #include "waveform/wave_file.hpp"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "commands.hpp"
 
-#include "samples.h"
-#include "scpi.h"
-#include "screen_image.h"
-#include "signals.h"
+#include "samples.hpp"
+#include "scpi.hpp"
+#include "screen_image.hpp"
+#include "signals.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,5 @@
 // varnelo-scope-sim: a simulated four-channel oscilloscope on a loopback TCP port.
-#include "server.h"
+#include "server.hpp"
 
 #include <cerrno>
 #include <chrono>

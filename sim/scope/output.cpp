@@ -1,4 +1,4 @@
-#include "output.h"
+#include "output.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "samples.h"
+#include "samples.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scpi.h"
+#include "scpi.hpp"
 
 #include <cctype>
 #include <cmath>

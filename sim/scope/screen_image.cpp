@@ -1,6 +1,6 @@
-#include "screen_image.h"
+#include "screen_image.hpp"
 
-#include "samples.h"
+#include "samples.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "server.h"
+#include "server.hpp"
 
-#include "commands.h"
+#include "commands.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "signals.h"
+#include "signals.hpp"
 
 #include <algorithm>
 #include <array>

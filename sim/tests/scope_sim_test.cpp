@@ -1,6 +1,6 @@
 // The simulated oscilloscope's command set, replies and blocks, seen through the stand-in VISA
 // library.
-#include "shared_sim.h"
+#include "shared_sim.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "sim_process.hpp"
 
 #include <cerrno>
 #include <chrono>

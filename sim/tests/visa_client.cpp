@@ -1,4 +1,4 @@
-#include "visa_client.h"
+#include "visa_client.hpp"
 
 #include <algorithm>
 #include <cstdlib>

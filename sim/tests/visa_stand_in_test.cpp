@@ -1,5 +1,5 @@
 // The stand-in VISA library against the simulated oscilloscope, through the eight operations.
-#include "shared_sim.h"
+#include "shared_sim.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>

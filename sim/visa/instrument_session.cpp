@@ -1,4 +1,4 @@
-#include "instrument_session.h"
+#include "instrument_session.hpp"
 
 #include <algorithm>
 #include <cstdlib>

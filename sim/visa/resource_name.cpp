@@ -1,4 +1,4 @@
-#include "resource_name.h"
+#include "resource_name.hpp"
 
 #include <algorithm>
 #include <cctype>

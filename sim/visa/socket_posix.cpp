@@ -1,5 +1,5 @@
 // POSIX sockets for the stand-in VISA library.
-#include "socket.h"
+#include "socket.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "socket_connect.h"
+#include "socket_connect.hpp"
 
 namespace visa_sim::net {
 namespace {

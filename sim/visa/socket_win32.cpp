@@ -10,12 +10,12 @@
 // the clear has returned. Everything readable before the answer is therefore old output, and
 // "at the mark" here means: the urgent byte is waiting and no normal byte is readable. The clear
 // drains normal bytes until that holds, then takes the urgent byte.
-#include "socket.h"
+#include "socket.hpp"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "socket_connect.h"
+#include "socket_connect.hpp"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 // The eight VISA operations, under their standard names and with C linkage; nothing else leaves
 // the library (see exports.map; on Windows a module-definition file made from it).
-#include "resource_name.h"
-#include "session_table.h"
+#include "resource_name.hpp"
+#include "session_table.hpp"
 #include "visa_types.h"
 
 #include <type_traits>

@@ -1,6 +1,5 @@
 // The deterministic signals at the four inputs, and the measurements taken from them.
-#ifndef VARNELO_SIM_SCOPE_SIGNALS_H
-#define VARNELO_SIM_SCOPE_SIGNALS_H
+#pragma once
 
 #include <cstddef>
 
@@ -36,5 +35,3 @@ struct Measurements {
 Measurements measure(const Signal &signal);
 
 } // namespace scope_sim
-
-#endif

@@ -1,6 +1,5 @@
 // The stand-in VISA library, loaded by its full path, and the few steps the tests repeat on it.
-#ifndef VARNELO_SIM_TESTS_VISA_CLIENT_H
-#define VARNELO_SIM_TESTS_VISA_CLIENT_H
+#pragma once
 
 #include "visa_types.h"
 
@@ -61,5 +60,3 @@ private:
   ViSession vi_ = 0;
   ViStatus openStatus_ = VI_ERROR_SYSTEM_ERROR;
 };
-
-#endif

@@ -1,9 +1,8 @@
 // A fixture whose test suite shares one simulator process.
-#ifndef VARNELO_SIM_TESTS_SHARED_SIM_H
-#define VARNELO_SIM_TESTS_SHARED_SIM_H
+#pragma once
 
-#include "sim_process.h"
-#include "visa_client.h"
+#include "sim_process.hpp"
+#include "visa_client.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,5 +17,3 @@ protected:
   }
   static inline std::unique_ptr<SimProcess> sim_;
 };
-
-#endif

@@ -1,8 +1,7 @@
 // One open instrument session: its socket, its attributes and the bytes received but not yet read.
-#ifndef VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
-#define VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
+#pragma once
 
-#include "socket.h"
+#include "socket.hpp"
 #include "visa_types.h"
 
 #include <chrono>
@@ -54,5 +53,3 @@ private:
 };
 
 } // namespace visa_sim
-
-#endif

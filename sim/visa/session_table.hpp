@@ -1,9 +1,8 @@
 // The small table of open sessions: resource managers and the instrument sessions opened
 // through them.
-#ifndef VARNELO_SIM_VISA_SESSION_TABLE_H
-#define VARNELO_SIM_VISA_SESSION_TABLE_H
+#pragma once
 
-#include "instrument_session.h"
+#include "instrument_session.hpp"
 #include "visa_types.h"
 
 #include <memory>
@@ -23,5 +22,3 @@ InstrumentPtr findInstrument(ViSession id);
 ViStatus closeSession(ViSession id);
 
 } // namespace visa_sim
-
-#endif

@@ -1,9 +1,8 @@
 // The instrument's command set: one table of header patterns and handlers.
-#ifndef VARNELO_SIM_SCOPE_COMMANDS_H
-#define VARNELO_SIM_SCOPE_COMMANDS_H
+#pragma once
 
-#include "output.h"
-#include "settings.h"
+#include "output.hpp"
+#include "settings.hpp"
 
 #include <memory>
 #include <string_view>
@@ -20,5 +19,3 @@ struct Instrument {
 std::unique_ptr<Output> execute(Instrument &instrument, std::string_view line);
 
 } // namespace scope_sim
-
-#endif

@@ -1,9 +1,8 @@
 // The address loop of connectTcp, shared by socket_posix.cpp and socket_win32.cpp. Each includes
 // it after its platform's socket headers (addrinfo, getaddrinfo) and passes its own attempt.
-#ifndef VARNELO_SIM_VISA_SOCKET_CONNECT_H
-#define VARNELO_SIM_VISA_SOCKET_CONNECT_H
+#pragma once
 
-#include "socket.h"
+#include "socket.hpp"
 
 #include <chrono>
 #include <string>
@@ -37,5 +36,3 @@ Handle connectFirstAddress(const std::string &host, std::uint16_t port, int time
 }
 
 } // namespace visa_sim::net
-
-#endif

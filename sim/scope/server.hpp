@@ -1,8 +1,7 @@
 // The instrument's side of the connection: a loopback TCP server taking clients one after another.
-#ifndef VARNELO_SIM_SCOPE_SERVER_H
-#define VARNELO_SIM_SCOPE_SERVER_H
+#pragma once
 
-#include "output.h"
+#include "output.hpp"
 
 #include <csignal>
 #include <cstdint>
@@ -22,5 +21,3 @@ struct ServerOptions {
 int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
 
 } // namespace scope_sim
-
-#endif

@@ -1,8 +1,7 @@
 // The instrument's settings and the waveform geometry that follows from them.
-#ifndef VARNELO_SIM_SCOPE_SETTINGS_H
-#define VARNELO_SIM_SCOPE_SETTINGS_H
+#pragma once
 
-#include "signals.h"
+#include "signals.hpp"
 
 #include <array>
 #include <cstdint>
@@ -65,5 +64,3 @@ double vIncrement(const Channel &c);
 double vOrigin(const Channel &c);
 
 } // namespace scope_sim
-
-#endif

@@ -1,9 +1,8 @@
 // Replies as streams of bytes: a text line, or a definite-length block whose data are made piece
 // by piece while the socket takes them.
-#ifndef VARNELO_SIM_SCOPE_OUTPUT_H
-#define VARNELO_SIM_SCOPE_OUTPUT_H
+#pragma once
 
-#include "samples.h"
+#include "samples.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -53,5 +52,3 @@ std::unique_ptr<BlockBody> waveformBody(SampleGenerator samples, int format);
 std::unique_ptr<BlockBody> bytesBody(std::vector<unsigned char> bytes);
 
 } // namespace scope_sim
-
-#endif

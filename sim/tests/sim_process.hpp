@@ -1,6 +1,5 @@
 // Runs the simulated oscilloscope as a child process on a free loopback port.
-#ifndef VARNELO_SIM_TESTS_SIM_PROCESS_H
-#define VARNELO_SIM_TESTS_SIM_PROCESS_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -25,5 +24,3 @@ private:
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
 };
-
-#endif

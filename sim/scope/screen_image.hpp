@@ -1,8 +1,7 @@
 // A picture of the screen: graticule and the traces of the channels that are on.
-#ifndef VARNELO_SIM_SCOPE_SCREEN_IMAGE_H
-#define VARNELO_SIM_SCOPE_SCREEN_IMAGE_H
+#pragma once
 
-#include "settings.h"
+#include "settings.hpp"
 
 #include <vector>
 
@@ -15,5 +14,3 @@ inline constexpr int kImageHeight = 480;
 std::vector<unsigned char> screenBmp(const Settings &settings);
 
 } // namespace scope_sim
-
-#endif

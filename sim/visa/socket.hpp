@@ -1,7 +1,6 @@
 // The few socket operations the stand-in VISA library needs, behind one small interface:
 // socket_posix.cpp on Linux, socket_win32.cpp (Winsock) on Windows.
-#ifndef VARNELO_SIM_VISA_SOCKET_H
-#define VARNELO_SIM_VISA_SOCKET_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -47,5 +46,3 @@ int atUrgentMark(Handle h);
 IoResult receiveUrgent(Handle h, unsigned char &byte);
 
 } // namespace visa_sim::net
-
-#endif

@@ -1,8 +1,7 @@
 // Reading SCPI command lines: the header against a pattern such as ":CHANnel#:SCALe" (short form
 // = the capitals, long form = the whole word, any letter case; "#" = a numeric suffix), and the
 // parameters.
-#ifndef VARNELO_SIM_SCOPE_SCPI_H
-#define VARNELO_SIM_SCOPE_SCPI_H
+#pragma once
 
 #include <optional>
 #include <span>
@@ -40,5 +39,3 @@ std::optional<int> parseChannel(std::string_view text, int channels); // C<n> or
 std::string realText(double value); // "1.000000E+03"
 
 } // namespace scope_sim
-
-#endif

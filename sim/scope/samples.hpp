@@ -1,9 +1,8 @@
 // Raw samples of one channel, made on the fly from its signal and the settings, so that a memory
 // of many millions of points never has to be held.
-#ifndef VARNELO_SIM_SCOPE_SAMPLES_H
-#define VARNELO_SIM_SCOPE_SAMPLES_H
+#pragma once
 
-#include "settings.h"
+#include "settings.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,5 +39,3 @@ private:
 std::int8_t digitise(const Channel &c, double volts);
 
 } // namespace scope_sim
-
-#endif
