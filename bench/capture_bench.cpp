@@ -101,12 +101,12 @@ int main(int argc, char **argv) {
         return EXIT_FAILURE;
     }
     SimProcess sim;
-    if (!sim.started()) {
+    if (!sim.Started()) {
         std::fprintf(stderr, "the simulator did not start\n");
         return EXIT_FAILURE;
     }
     unsigned long vi = 0;
-    if (Open(sim.resource().c_str(), &vi) != 0) {
+    if (Open(sim.Resource().c_str(), &vi) != 0) {
         std::fprintf(stderr, "Open failed\n");
         return EXIT_FAILURE;
     }

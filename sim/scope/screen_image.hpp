@@ -11,6 +11,6 @@ inline constexpr int kImageWidth = 800;
 inline constexpr int kImageHeight = 480;
 
 // The bytes of a 24-bit BMP file, kImageWidth x kImageHeight.
-std::vector<unsigned char> screenBmp(const Settings &settings);
+std::vector<unsigned char> ScreenBmp(const Settings &settings);
 
 } // namespace scope_sim

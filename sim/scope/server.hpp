@@ -18,6 +18,6 @@ struct ServerOptions {
 
 // Serves until stopRequested becomes non-zero. Prints the port that it listens on, on a line of
 // its own, before it takes the first client. Returns the process exit status.
-int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
+int RunServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
 
 } // namespace scope_sim

@@ -12,8 +12,8 @@ protected:
   static void SetUpTestSuite() { sim_ = std::make_unique<SimProcess>(); }
   static void TearDownTestSuite() { sim_.reset(); }
   void SetUp() override {
-    ASSERT_TRUE(visa().loaded);
-    ASSERT_TRUE(sim_->started());
+    ASSERT_TRUE(Visa().loaded);
+    ASSERT_TRUE(sim_->Started());
   }
   static inline std::unique_ptr<SimProcess> sim_;
 };

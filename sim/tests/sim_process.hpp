@@ -13,12 +13,12 @@ public:
   SimProcess(const SimProcess &) = delete;
   SimProcess &operator=(const SimProcess &) = delete;
 
-  bool started() const { return port_ != 0; }
-  std::uint16_t port() const { return port_; }
-  std::string resource() const;
+  bool Started() const { return port_ != 0; }
+  std::uint16_t Port() const { return port_; }
+  std::string Resource() const;
   // SIGTERM, then a bounded wait (SIGKILL after it). The exit status, or -1 when it had to be
   // killed or was not running.
-  int stop();
+  int Stop();
 
 private:
   pid_t pid_ = -1;

@@ -24,6 +24,6 @@ struct ParsedName {
   SocketResource socket;
 };
 
-ParsedName parseResourceName(std::string_view name);
+ParsedName ParseResourceName(std::string_view name);
 
 } // namespace visa_sim
