@@ -12,9 +12,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void OnStopSignal(int) { gStop = 1; }
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
 void Usage() {
   std::fprintf(stderr,
@@ -92,5 +92,5 @@ int main(int argc, char **argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  return scope_sim::RunServer(options, gStop);
+  return scope_sim::RunServer(options, stopRequested);
 }

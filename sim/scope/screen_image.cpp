@@ -37,12 +37,12 @@ private:
 };
 
 void DrawGraticule(Canvas &c) {
-  constexpr int dx = kImageWidth / kDivisionsX;
-  constexpr int dy = kImageHeight / kDivisionsY;
+  constexpr int kDx = kImageWidth / kDivisionsX;
+  constexpr int kDy = kImageHeight / kDivisionsY;
   for (int x = 0; x < kImageWidth; ++x) {
     for (int y = 0; y < kImageHeight; ++y) {
-      const bool onLineX = x % dx == 0 || x == kImageWidth - 1;
-      const bool onLineY = y % dy == 0 || y == kImageHeight - 1;
+      const bool onLineX = x % kDx == 0 || x == kImageWidth - 1;
+      const bool onLineY = y % kDy == 0 || y == kImageHeight - 1;
       const bool centre = x == kImageWidth / 2 || y == kImageHeight / 2;
       if (centre && (onLineX || onLineY || (x + y) % 2 == 0)) {
         c.Set(x, y, kAxis);
