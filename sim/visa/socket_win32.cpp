@@ -145,7 +145,7 @@ Handle ConnectTcp(const std::string &host, std::uint16_t port, int timeoutMs, Co
     error = ConnectError::Unreachable;
     return kInvalid;
   }
-  return connectFirstAddress(host, port, timeoutMs, error, ConnectToAddress);
+  return ConnectFirstAddress(host, port, timeoutMs, error, ConnectToAddress);
 }
 
 void CloseSocket(Handle h) {
