@@ -22,7 +22,7 @@
 
 #include "Varnelo.h"
 #include "bench_support.hpp"
-#include "sim_process.h"
+#include "sim_process.hpp"
 #include "waveform/wave_file.hpp"
 
 namespace fs = std::filesystem;
@@ -101,12 +101,12 @@ int main(int argc, char **argv) {
         return EXIT_FAILURE;
     }
     SimProcess sim;
-    if (!sim.started()) {
+    if (!sim.Started()) {
         std::fprintf(stderr, "the simulator did not start\n");
         return EXIT_FAILURE;
     }
     unsigned long vi = 0;
-    if (Open(sim.resource().c_str(), &vi) != 0) {
+    if (Open(sim.Resource().c_str(), &vi) != 0) {
         std::fprintf(stderr, "Open failed\n");
         return EXIT_FAILURE;
     }

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "commands.hpp"
 
-#include "samples.h"
-#include "scpi.h"
-#include "screen_image.h"
-#include "signals.h"
+#include "samples.hpp"
+#include "scpi.hpp"
+#include "screen_image.hpp"
+#include "signals.hpp"
 
 #include <array>
 #include <cmath>
@@ -53,161 +53,161 @@ constexpr std::array<Choice, 3> kFormats{{{"BYTE", "BYTE"}, {"WORD", "WORD"}, {"
 
 constexpr const char *kIdentity = "Varnelo,SimScope 4000,SIM0001,1.0";
 
-bool positive(double v) { return v > 0.0; }
-bool anyValue(double) { return true; }
+bool Positive(double v) { return v > 0.0; }
+bool AnyValue(double) { return true; }
 
-Reply none() { return nullptr; }
+Reply None() { return nullptr; }
 
-std::optional<double> onlyReal(const Call &c) {
-  return c.params.size() == 1 ? parseReal(c.params[0]) : std::nullopt;
+std::optional<double> OnlyReal(const Call &c) {
+  return c.params.size() == 1 ? ParseReal(c.params[0]) : std::nullopt;
 }
 
-std::optional<int> channelParam(const Call &c) {
-  return c.params.size() == 1 ? parseChannel(c.params[0], kChannels) : std::nullopt;
+std::optional<int> ChannelParam(const Call &c) {
+  return c.params.size() == 1 ? ParseChannel(c.params[0], kChannels) : std::nullopt;
 }
 
 // --- generic handlers, instantiated per setting ---
 
-template <double Channel::*Field, bool (*Valid)(double)> Reply setChannelReal(Instrument &in, const Call &c) {
-  if (const auto v = onlyReal(c); v && Valid(*v)) {
-    channel(in.settings, c.suffix).*Field = *v;
+template <double Channel::*Field, bool (*Valid)(double)> Reply SetChannelReal(Instrument &in, const Call &c) {
+  if (const auto v = OnlyReal(c); v && Valid(*v)) {
+    ChannelOf(in.settings, c.suffix).*Field = *v;
   }
-  return none();
+  return None();
 }
 
-template <double Channel::*Field> Reply getChannelReal(Instrument &in, const Call &c) {
-  return textReply(realText(channel(in.settings, c.suffix).*Field));
+template <double Channel::*Field> Reply GetChannelReal(Instrument &in, const Call &c) {
+  return TextReply(RealText(ChannelOf(in.settings, c.suffix).*Field));
 }
 
-template <double Settings::*Field, bool (*Valid)(double)> Reply setReal(Instrument &in, const Call &c) {
-  if (const auto v = onlyReal(c); v && Valid(*v)) {
+template <double Settings::*Field, bool (*Valid)(double)> Reply SetReal(Instrument &in, const Call &c) {
+  if (const auto v = OnlyReal(c); v && Valid(*v)) {
     in.settings.*Field = *v;
   }
-  return none();
+  return None();
 }
 
-template <double Settings::*Field> Reply getReal(Instrument &in, const Call &) {
-  return textReply(realText(in.settings.*Field));
+template <double Settings::*Field> Reply GetReal(Instrument &in, const Call &) {
+  return TextReply(RealText(in.settings.*Field));
 }
 
-template <const auto &Choices> std::optional<int> onlyChoice(const Call &c) {
-  return c.params.size() == 1 ? parseChoice(Choices, c.params[0]) : std::nullopt;
+template <const auto &Choices> std::optional<int> OnlyChoice(const Call &c) {
+  return c.params.size() == 1 ? ParseChoice(Choices, c.params[0]) : std::nullopt;
 }
 
-template <const auto &Choices, int Settings::*Field> Reply setChoice(Instrument &in, const Call &c) {
-  if (const auto i = onlyChoice<Choices>(c)) {
+template <const auto &Choices, int Settings::*Field> Reply SetChoice(Instrument &in, const Call &c) {
+  if (const auto i = OnlyChoice<Choices>(c)) {
     in.settings.*Field = *i;
   }
-  return none();
+  return None();
 }
 
-template <const auto &Choices, int Settings::*Field> Reply getChoice(Instrument &in, const Call &) {
-  return textReply(std::string(Choices[static_cast<std::size_t>(in.settings.*Field)].reply));
+template <const auto &Choices, int Settings::*Field> Reply GetChoice(Instrument &in, const Call &) {
+  return TextReply(std::string(Choices[static_cast<std::size_t>(in.settings.*Field)].reply));
 }
 
-template <const auto &Choices, int Channel::*Field> Reply setChannelChoice(Instrument &in, const Call &c) {
-  if (const auto i = onlyChoice<Choices>(c)) {
-    channel(in.settings, c.suffix).*Field = *i;
+template <const auto &Choices, int Channel::*Field> Reply SetChannelChoice(Instrument &in, const Call &c) {
+  if (const auto i = OnlyChoice<Choices>(c)) {
+    ChannelOf(in.settings, c.suffix).*Field = *i;
   }
-  return none();
+  return None();
 }
 
-template <const auto &Choices, int Channel::*Field> Reply getChannelChoice(Instrument &in, const Call &c) {
-  return textReply(std::string(Choices[static_cast<std::size_t>(channel(in.settings, c.suffix).*Field)].reply));
+template <const auto &Choices, int Channel::*Field> Reply GetChannelChoice(Instrument &in, const Call &c) {
+  return TextReply(std::string(Choices[static_cast<std::size_t>(ChannelOf(in.settings, c.suffix).*Field)].reply));
 }
 
-template <double Measurements::*Field> Reply measurement(Instrument &, const Call &c) {
-  const auto ch = channelParam(c);
-  return ch ? textReply(realText(measure(channelSignal(*ch)).*Field)) : none();
+template <double Measurements::*Field> Reply Measurement(Instrument &, const Call &c) {
+  const auto ch = ChannelParam(c);
+  return ch ? TextReply(RealText(Measure(ChannelSignal(*ch)).*Field)) : None();
 }
 
-double hOrigin(const Settings &s, View v, int) { return geometry(s, v).horigin; }
-double hIncrement(const Settings &s, View v, int) { return geometry(s, v).hincrement; }
-double vOriginOf(const Settings &s, View, int ch) { return vOrigin(channel(s, ch)); }
-double vIncrementOf(const Settings &s, View, int ch) { return vIncrement(channel(s, ch)); }
+double HOrigin(const Settings &s, View v, int) { return GeometryOf(s, v).horigin; }
+double HIncrement(const Settings &s, View v, int) { return GeometryOf(s, v).hincrement; }
+double VOriginOf(const Settings &s, View, int ch) { return VOrigin(ChannelOf(s, ch)); }
+double VIncrementOf(const Settings &s, View, int ch) { return VIncrement(ChannelOf(s, ch)); }
 
-template <View V, double (*Parameter)(const Settings &, View, int)> Reply waveParameter(Instrument &in, const Call &c) {
-  const auto ch = channelParam(c);
-  return ch ? textReply(realText(Parameter(in.settings, V, *ch))) : none();
+template <View V, double (*Parameter)(const Settings &, View, int)> Reply WaveParameter(Instrument &in, const Call &c) {
+  const auto ch = ChannelParam(c);
+  return ch ? TextReply(RealText(Parameter(in.settings, V, *ch))) : None();
 }
 
-template <View V> Reply pointCount(Instrument &in, const Call &c) {
-  if (!channelParam(c)) {
-    return none();
+template <View V> Reply PointCount(Instrument &in, const Call &c) {
+  if (!ChannelParam(c)) {
+    return None();
   }
-  return textReply(std::to_string(geometry(in.settings, V).points));
+  return TextReply(std::to_string(GeometryOf(in.settings, V).points));
 }
 
-template <View V> Reply waveformBlock(Instrument &in, const Call &c) {
-  const auto ch = channelParam(c);
+template <View V> Reply WaveformBlock(Instrument &in, const Call &c) {
+  const auto ch = ChannelParam(c);
   if (!ch) {
-    return none();
+    return None();
   }
-  return blockReply(waveformBody(SampleGenerator(in.settings, *ch, V), in.settings.format), in.faults);
+  return BlockReply(WaveformBody(SampleGenerator(in.settings, *ch, V), in.settings.format), in.faults);
 }
 
 // --- handlers of their own ---
 
-Reply identity(Instrument &, const Call &) { return textReply(kIdentity); }
+Reply Identity(Instrument &, const Call &) { return TextReply(kIdentity); }
 
-Reply reset(Instrument &in, const Call &) {
-  in.settings = defaultSettings();
-  return none();
+Reply Reset(Instrument &in, const Call &) {
+  in.settings = DefaultSettings();
+  return None();
 }
 
-Reply ignore(Instrument &, const Call &) { return none(); }
+Reply Ignore(Instrument &, const Call &) { return None(); }
 
-Reply operationComplete(Instrument &, const Call &) { return textReply("1"); }
+Reply OperationComplete(Instrument &, const Call &) { return TextReply("1"); }
 
-Reply setChannelOn(Instrument &in, const Call &c) {
-  if (const auto on = c.params.size() == 1 ? parseBool(c.params[0]) : std::nullopt) {
-    channel(in.settings, c.suffix).on = *on;
+Reply SetChannelOn(Instrument &in, const Call &c) {
+  if (const auto on = c.params.size() == 1 ? ParseBool(c.params[0]) : std::nullopt) {
+    ChannelOf(in.settings, c.suffix).on = *on;
   }
-  return none();
+  return None();
 }
 
-Reply getChannelOn(Instrument &in, const Call &c) { return textReply(channel(in.settings, c.suffix).on ? "ON" : "OFF"); }
+Reply GetChannelOn(Instrument &in, const Call &c) { return TextReply(ChannelOf(in.settings, c.suffix).on ? "ON" : "OFF"); }
 
 // A whole number as one ("10"), since readers take the ratio with atoi.
-Reply getProbe(Instrument &in, const Call &c) {
+Reply GetProbe(Instrument &in, const Call &c) {
   char text[40];
-  std::snprintf(text, sizeof text, "%g", channel(in.settings, c.suffix).probe);
-  return textReply(text);
+  std::snprintf(text, sizeof text, "%g", ChannelOf(in.settings, c.suffix).probe);
+  return TextReply(text);
 }
 
-Reply setMemDepth(Instrument &in, const Call &c) {
-  const auto v = onlyReal(c);
+Reply SetMemDepth(Instrument &in, const Call &c) {
+  const auto v = OnlyReal(c);
   if (v && *v >= 1.0 && *v <= static_cast<double>(kMaxMemDepth)) {
     in.settings.memDepth = static_cast<std::uint64_t>(std::llround(*v));
   }
-  return none();
+  return None();
 }
 
-Reply getMemDepth(Instrument &in, const Call &) { return textReply(std::to_string(in.settings.memDepth)); }
+Reply GetMemDepth(Instrument &in, const Call &) { return TextReply(std::to_string(in.settings.memDepth)); }
 
-Reply setTriggerSource(Instrument &in, const Call &c) {
-  if (const auto ch = channelParam(c)) {
+Reply SetTriggerSource(Instrument &in, const Call &c) {
+  if (const auto ch = ChannelParam(c)) {
     in.settings.triggerSource = *ch;
   }
-  return none();
+  return None();
 }
 
-Reply getTriggerSource(Instrument &in, const Call &) { return textReply("C" + std::to_string(in.settings.triggerSource)); }
+Reply GetTriggerSource(Instrument &in, const Call &) { return TextReply("C" + std::to_string(in.settings.triggerSource)); }
 
-Reply triggerStatus(Instrument &in, const Call &) { return textReply(in.settings.running ? "RUN" : "STOP"); }
+Reply TriggerStatus(Instrument &in, const Call &) { return TextReply(in.settings.running ? "RUN" : "STOP"); }
 
-Reply run(Instrument &in, const Call &) {
+Reply Run(Instrument &in, const Call &) {
   in.settings.running = true;
-  return none();
+  return None();
 }
 
-Reply stop(Instrument &in, const Call &) {
+Reply Stop(Instrument &in, const Call &) {
   in.settings.running = false;
-  return none();
+  return None();
 }
 
 // The smallest 1-2-5 step that is at least v.
-double niceStep(double v) {
+double NiceStep(double v) {
   const double decade = std::pow(10.0, std::floor(std::log10(v)));
   for (const double m : {1.0, 2.0, 5.0, 10.0}) {
     if (m * decade >= v * (1.0 - 1e-12)) {
@@ -219,113 +219,113 @@ double niceStep(double v) {
 
 // Every input carries a signal, so every channel comes on, scaled to about six divisions and
 // centred; the time base shows a few periods of the trigger source.
-Reply autoscale(Instrument &in, const Call &) {
+Reply Autoscale(Instrument &in, const Call &) {
   for (int ch = 1; ch <= kChannels; ++ch) {
-    const Measurements m = measure(channelSignal(ch));
-    Channel &c = channel(in.settings, ch);
+    const Measurements m = Measure(ChannelSignal(ch));
+    Channel &c = ChannelOf(in.settings, ch);
     c.on = true;
-    c.scale = niceStep(m.peakToPeak / 6.0);
+    c.scale = NiceStep(m.peakToPeak / 6.0);
     c.offset = m.base + m.peakToPeak / 2.0;
   }
-  const Measurements trig = measure(channelSignal(in.settings.triggerSource));
-  in.settings.timebase = niceStep(2.0 * trig.period / kDivisionsX);
+  const Measurements trig = Measure(ChannelSignal(in.settings.triggerSource));
+  in.settings.timebase = NiceStep(2.0 * trig.period / kDivisionsX);
   in.settings.triggerLevel = trig.base + trig.peakToPeak / 2.0;
   in.settings.running = true;
-  return none();
+  return None();
 }
 
 // Saving goes to the instrument's own storage, which the simulator does not have.
-Reply saveWaveform(Instrument &, const Call &) { return none(); }
+Reply SaveWaveform(Instrument &, const Call &) { return None(); }
 
-Reply screenImage(Instrument &in, const Call &c) {
+Reply ScreenImage(Instrument &in, const Call &c) {
   static constexpr std::array<Choice, 1> kImageTypes{{{"BMP", "BMP"}}};
-  if (c.params.size() != 1 || !parseChoice(kImageTypes, c.params[0])) {
-    return none();
+  if (c.params.size() != 1 || !ParseChoice(kImageTypes, c.params[0])) {
+    return None();
   }
-  return blockReply(bytesBody(screenBmp(in.settings)), in.faults);
+  return BlockReply(BytesBody(ScreenBmp(in.settings)), in.faults);
 }
 
 constexpr Command kCommands[] = {
-    {"*IDN", Kind::Query, identity},
-    {"*RST", Kind::Set, reset},
-    {"*CLS", Kind::Set, ignore},
-    {"*OPC", Kind::Query, operationComplete},
+    {"*IDN", Kind::Query, Identity},
+    {"*RST", Kind::Set, Reset},
+    {"*CLS", Kind::Set, Ignore},
+    {"*OPC", Kind::Query, OperationComplete},
 
-    {":CHANnel#", Kind::Set, setChannelOn},
-    {":CHANnel#", Kind::Query, getChannelOn},
-    {":CHANnel#:DISPlay", Kind::Set, setChannelOn},
-    {":CHANnel#:DISPlay", Kind::Query, getChannelOn},
-    {":CHANnel#:SCALe", Kind::Set, setChannelReal<&Channel::scale, positive>},
-    {":CHANnel#:SCALe", Kind::Query, getChannelReal<&Channel::scale>},
-    {":CHANnel#:OFFSet", Kind::Set, setChannelReal<&Channel::offset, anyValue>},
-    {":CHANnel#:OFFSet", Kind::Query, getChannelReal<&Channel::offset>},
-    {":CHANnel#:PROBe", Kind::Set, setChannelReal<&Channel::probe, positive>},
-    {":CHANnel#:PROBe", Kind::Query, getProbe},
-    {":CHANnel#:SKEW", Kind::Set, setChannelReal<&Channel::skew, anyValue>},
-    {":CHANnel#:SKEW", Kind::Query, getChannelReal<&Channel::skew>},
-    {":CHANnel#:IMPedance", Kind::Set, setChannelChoice<kImpedances, &Channel::impedance>},
-    {":CHANnel#:IMPedance", Kind::Query, getChannelChoice<kImpedances, &Channel::impedance>},
+    {":CHANnel#", Kind::Set, SetChannelOn},
+    {":CHANnel#", Kind::Query, GetChannelOn},
+    {":CHANnel#:DISPlay", Kind::Set, SetChannelOn},
+    {":CHANnel#:DISPlay", Kind::Query, GetChannelOn},
+    {":CHANnel#:SCALe", Kind::Set, SetChannelReal<&Channel::scale, Positive>},
+    {":CHANnel#:SCALe", Kind::Query, GetChannelReal<&Channel::scale>},
+    {":CHANnel#:OFFSet", Kind::Set, SetChannelReal<&Channel::offset, AnyValue>},
+    {":CHANnel#:OFFSet", Kind::Query, GetChannelReal<&Channel::offset>},
+    {":CHANnel#:PROBe", Kind::Set, SetChannelReal<&Channel::probe, Positive>},
+    {":CHANnel#:PROBe", Kind::Query, GetProbe},
+    {":CHANnel#:SKEW", Kind::Set, SetChannelReal<&Channel::skew, AnyValue>},
+    {":CHANnel#:SKEW", Kind::Query, GetChannelReal<&Channel::skew>},
+    {":CHANnel#:IMPedance", Kind::Set, SetChannelChoice<kImpedances, &Channel::impedance>},
+    {":CHANnel#:IMPedance", Kind::Query, GetChannelChoice<kImpedances, &Channel::impedance>},
 
-    {":TIMebase", Kind::Set, setReal<&Settings::timebase, positive>},
-    {":TIMebase", Kind::Query, getReal<&Settings::timebase>},
-    {":TIMebase:SCALe", Kind::Set, setReal<&Settings::timebase, positive>},
-    {":TIMebase:SCALe", Kind::Query, getReal<&Settings::timebase>},
+    {":TIMebase", Kind::Set, SetReal<&Settings::timebase, Positive>},
+    {":TIMebase", Kind::Query, GetReal<&Settings::timebase>},
+    {":TIMebase:SCALe", Kind::Set, SetReal<&Settings::timebase, Positive>},
+    {":TIMebase:SCALe", Kind::Query, GetReal<&Settings::timebase>},
 
-    {":ACQuire", Kind::Set, setChoice<kAcquireTypes, &Settings::acquire>},
-    {":ACQuire:TYPe", Kind::Set, setChoice<kAcquireTypes, &Settings::acquire>},
-    {":ACQuire:TYPe", Kind::Query, getChoice<kAcquireTypes, &Settings::acquire>},
-    {":ACQuire:MDEPth", Kind::Set, setMemDepth},
-    {":ACQuire:MDEPth", Kind::Query, getMemDepth},
+    {":ACQuire", Kind::Set, SetChoice<kAcquireTypes, &Settings::acquire>},
+    {":ACQuire:TYPe", Kind::Set, SetChoice<kAcquireTypes, &Settings::acquire>},
+    {":ACQuire:TYPe", Kind::Query, GetChoice<kAcquireTypes, &Settings::acquire>},
+    {":ACQuire:MDEPth", Kind::Set, SetMemDepth},
+    {":ACQuire:MDEPth", Kind::Query, GetMemDepth},
 
-    {":TRIGger:TYPe", Kind::Set, setChoice<kTriggerTypes, &Settings::triggerType>},
-    {":TRIGger:TYPe", Kind::Query, getChoice<kTriggerTypes, &Settings::triggerType>},
-    {":TRIGger:EDGE:SOURce", Kind::Set, setTriggerSource},
-    {":TRIGger:EDGE:SOURce", Kind::Query, getTriggerSource},
-    {":TRIGger:EDGE:LEVel", Kind::Set, setReal<&Settings::triggerLevel, anyValue>},
-    {":TRIGger:EDGE:LEVel", Kind::Query, getReal<&Settings::triggerLevel>},
-    {":TRIGger:EDGE:SLOPe", Kind::Set, setChoice<kSlopes, &Settings::triggerSlope>},
-    {":TRIGger:EDGE:SLOPe", Kind::Query, getChoice<kSlopes, &Settings::triggerSlope>},
-    {":TRIGger:STATus", Kind::Query, triggerStatus},
+    {":TRIGger:TYPe", Kind::Set, SetChoice<kTriggerTypes, &Settings::triggerType>},
+    {":TRIGger:TYPe", Kind::Query, GetChoice<kTriggerTypes, &Settings::triggerType>},
+    {":TRIGger:EDGE:SOURce", Kind::Set, SetTriggerSource},
+    {":TRIGger:EDGE:SOURce", Kind::Query, GetTriggerSource},
+    {":TRIGger:EDGE:LEVel", Kind::Set, SetReal<&Settings::triggerLevel, AnyValue>},
+    {":TRIGger:EDGE:LEVel", Kind::Query, GetReal<&Settings::triggerLevel>},
+    {":TRIGger:EDGE:SLOPe", Kind::Set, SetChoice<kSlopes, &Settings::triggerSlope>},
+    {":TRIGger:EDGE:SLOPe", Kind::Query, GetChoice<kSlopes, &Settings::triggerSlope>},
+    {":TRIGger:STATus", Kind::Query, TriggerStatus},
 
-    {":RUN", Kind::Set, run},
-    {":STOP", Kind::Set, stop},
-    {":AUToscale", Kind::Set, autoscale},
-    {":SAVE:WAVEform", Kind::Set, saveWaveform},
+    {":RUN", Kind::Set, Run},
+    {":STOP", Kind::Set, Stop},
+    {":AUToscale", Kind::Set, Autoscale},
+    {":SAVE:WAVEform", Kind::Set, SaveWaveform},
 
-    {":MEASure:FREQuency", Kind::Query, measurement<&Measurements::frequency>},
-    {":MEASure:PERiod", Kind::Query, measurement<&Measurements::period>},
-    {":MEASure:PEAK", Kind::Query, measurement<&Measurements::peakToPeak>},
-    {":MEASure:AMPLitude", Kind::Query, measurement<&Measurements::amplitude>},
-    {":MEASure:RTIMe", Kind::Query, measurement<&Measurements::riseTime>},
+    {":MEASure:FREQuency", Kind::Query, Measurement<&Measurements::frequency>},
+    {":MEASure:PERiod", Kind::Query, Measurement<&Measurements::period>},
+    {":MEASure:PEAK", Kind::Query, Measurement<&Measurements::peakToPeak>},
+    {":MEASure:AMPLitude", Kind::Query, Measurement<&Measurements::amplitude>},
+    {":MEASure:RTIMe", Kind::Query, Measurement<&Measurements::riseTime>},
 
-    {":WAVeform:FORMat", Kind::Set, setChoice<kFormats, &Settings::format>},
-    {":WAVeform:FORMat", Kind::Query, getChoice<kFormats, &Settings::format>},
-    {":WAVeform:DATA", Kind::Query, waveformBlock<View::Data>},
-    {":WAVeform:DATA:HORigin", Kind::Query, waveParameter<View::Data, hOrigin>},
-    {":WAVeform:DATA:HINCrement", Kind::Query, waveParameter<View::Data, hIncrement>},
-    {":WAVeform:DATA:VORigin", Kind::Query, waveParameter<View::Data, vOriginOf>},
-    {":WAVeform:DATA:VINCrement", Kind::Query, waveParameter<View::Data, vIncrementOf>},
-    {":WAVeform:DATA:POINt", Kind::Query, pointCount<View::Data>},
-    {":WAVeform:TRACe", Kind::Query, waveformBlock<View::Trace>},
-    {":WAVeform:TRACe:HORigin", Kind::Query, waveParameter<View::Trace, hOrigin>},
-    {":WAVeform:TRACe:HINCrement", Kind::Query, waveParameter<View::Trace, hIncrement>},
-    {":WAVeform:TRACe:VORigin", Kind::Query, waveParameter<View::Trace, vOriginOf>},
-    {":WAVeform:TRACe:VINCrement", Kind::Query, waveParameter<View::Trace, vIncrementOf>},
-    {":WAVeform:TRACe:POINt", Kind::Query, pointCount<View::Trace>},
-    {":WAVeform:IMAGe", Kind::Query, screenImage},
+    {":WAVeform:FORMat", Kind::Set, SetChoice<kFormats, &Settings::format>},
+    {":WAVeform:FORMat", Kind::Query, GetChoice<kFormats, &Settings::format>},
+    {":WAVeform:DATA", Kind::Query, WaveformBlock<View::Data>},
+    {":WAVeform:DATA:HORigin", Kind::Query, WaveParameter<View::Data, HOrigin>},
+    {":WAVeform:DATA:HINCrement", Kind::Query, WaveParameter<View::Data, HIncrement>},
+    {":WAVeform:DATA:VORigin", Kind::Query, WaveParameter<View::Data, VOriginOf>},
+    {":WAVeform:DATA:VINCrement", Kind::Query, WaveParameter<View::Data, VIncrementOf>},
+    {":WAVeform:DATA:POINt", Kind::Query, PointCount<View::Data>},
+    {":WAVeform:TRACe", Kind::Query, WaveformBlock<View::Trace>},
+    {":WAVeform:TRACe:HORigin", Kind::Query, WaveParameter<View::Trace, HOrigin>},
+    {":WAVeform:TRACe:HINCrement", Kind::Query, WaveParameter<View::Trace, HIncrement>},
+    {":WAVeform:TRACe:VORigin", Kind::Query, WaveParameter<View::Trace, VOriginOf>},
+    {":WAVeform:TRACe:VINCrement", Kind::Query, WaveParameter<View::Trace, VIncrementOf>},
+    {":WAVeform:TRACe:POINt", Kind::Query, PointCount<View::Trace>},
+    {":WAVeform:IMAGe", Kind::Query, ScreenImage},
 };
 
 } // namespace
 
-std::unique_ptr<Output> execute(Instrument &instrument, std::string_view line) {
+std::unique_ptr<Output> Execute(Instrument &instrument, std::string_view line) {
   CommandLine parsed;
-  if (!parseLine(line, parsed)) {
+  if (!ParseLine(line, parsed)) {
     return nullptr;
   }
   const Kind kind = parsed.query ? Kind::Query : Kind::Set;
   for (const Command &command : kCommands) {
     int suffix = 0;
-    if (command.kind != kind || !headerMatches(command.pattern, parsed, suffix)) {
+    if (command.kind != kind || !HeaderMatches(command.pattern, parsed, suffix)) {
       continue;
     }
     const bool wantsChannel = command.pattern.find('#') != std::string_view::npos;

@@ -1,5 +1,5 @@
 // varnelo-scope-sim: a simulated four-channel oscilloscope on a loopback TCP port.
-#include "server.h"
+#include "server.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -12,11 +12,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void onStopSignal(int) { gStop = 1; }
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
-void usage() {
+void Usage() {
   std::fprintf(stderr,
                "usage: varnelo-scope-sim [--port N] [--stall-after N] [--bad-header] [--no-terminator]\n"
                "                         [--pause-every N] [--split-digits] [--pause-ms M] [--signed-length]\n"
@@ -40,7 +40,7 @@ void usage() {
                "                   on a slow or loaded machine\n");
 }
 
-bool parseCount(const char *text, unsigned long long max, unsigned long long &value) {
+bool ParseCount(const char *text, unsigned long long max, unsigned long long &value) {
   char *end = nullptr;
   errno = 0;
   value = std::strtoull(text, &end, 10);
@@ -55,26 +55,26 @@ int main(int argc, char **argv) {
     const std::string_view arg = argv[i];
     unsigned long long value = 0;
     const bool hasValue = i + 1 < argc;
-    if (arg == "--port" && hasValue && parseCount(argv[i + 1], 65535, value)) {
+    if (arg == "--port" && hasValue && ParseCount(argv[i + 1], 65535, value)) {
       options.port = static_cast<std::uint16_t>(value);
       ++i;
-    } else if (arg == "--stall-after" && hasValue && parseCount(argv[i + 1], ~0ull, value)) {
+    } else if (arg == "--stall-after" && hasValue && ParseCount(argv[i + 1], ~0ull, value)) {
       options.faults.stallAfter = value;
       ++i;
-    } else if (arg == "--slow-us" && hasValue && parseCount(argv[i + 1], 1000000, value)) {
+    } else if (arg == "--slow-us" && hasValue && ParseCount(argv[i + 1], 1000000, value)) {
       options.slowUs = static_cast<unsigned>(value);
       ++i;
-    } else if (arg == "--pause-every" && hasValue && parseCount(argv[i + 1], ~0ull, value) && value > 0) {
+    } else if (arg == "--pause-every" && hasValue && ParseCount(argv[i + 1], ~0ull, value) && value > 0) {
       options.faults.pauseEvery = value;
       ++i;
-    } else if (arg == "--pause-ms" && hasValue && parseCount(argv[i + 1], 3600000, value)) {
+    } else if (arg == "--pause-ms" && hasValue && ParseCount(argv[i + 1], 3600000, value)) {
       options.faults.pause = std::chrono::milliseconds(value);
       ++i;
     } else if (arg == "--split-digits") {
       options.faults.splitDigits = true;
     } else if (arg == "--signed-length") {
       options.faults.signedLength = true;
-    } else if (arg == "--lie-length" && hasValue && parseCount(argv[i + 1], 1000000000000ull, value)) {
+    } else if (arg == "--lie-length" && hasValue && ParseCount(argv[i + 1], 1000000000000ull, value)) {
       options.faults.lieLength = value;
       ++i;
     } else if (arg == "--bad-header") {
@@ -82,15 +82,15 @@ int main(int argc, char **argv) {
     } else if (arg == "--no-terminator") {
       options.faults.noTerminator = true;
     } else {
-      usage();
+      Usage();
       return arg == "--help" ? 0 : 2;
     }
   }
   struct sigaction sa {};
-  sa.sa_handler = onStopSignal; // no SA_RESTART: a waiting poll returns and sees the request
+  sa.sa_handler = OnStopSignal; // no SA_RESTART: a waiting poll returns and sees the request
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  return scope_sim::runServer(options, gStop);
+  return scope_sim::RunServer(options, stopRequested);
 }

@@ -1,4 +1,4 @@
-#include "output.h"
+#include "output.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,10 @@ namespace {
 
 constexpr std::size_t kPiece = std::size_t{256} << 10;
 
-class TextReply final : public Output {
+class TextOutput final : public Output {
 public:
-  explicit TextReply(std::string text) : text_(std::move(text)) { text_ += '\n'; }
-  bool next(std::vector<unsigned char> &out) override {
+  explicit TextOutput(std::string text) : text_(std::move(text)) { text_ += '\n'; }
+  bool Next(std::vector<unsigned char> &out) override {
     if (done_) {
       return false;
     }
@@ -25,21 +25,21 @@ private:
   bool done_ = false;
 };
 
-class BlockReply final : public Output {
+class BlockOutput final : public Output {
 public:
-  BlockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults)
+  BlockOutput(std::unique_ptr<BlockBody> body, const BlockFaults &faults)
       : body_(std::move(body)), faults_(faults) {
-    const auto announced = static_cast<unsigned long long>(body_->size() + faults_.lieLength);
+    const auto announced = static_cast<unsigned long long>(body_->Size() + faults_.lieLength);
     char header[40];
     std::snprintf(header, sizeof header, faults_.signedLength ? "#9-%08llu" : "#9%09llu", announced);
     if (faults_.badHeader) {
       header[1] = 'X';
     }
     header_ = header;
-    dataLimit_ = std::min(body_->size(), faults_.stallAfter.value_or(body_->size()));
+    dataLimit_ = std::min(body_->Size(), faults_.stallAfter.value_or(body_->Size()));
   }
 
-  bool next(std::vector<unsigned char> &out) override {
+  bool Next(std::vector<unsigned char> &out) override {
     out.clear();
     pauseAfter_ = false;
     if (stage_ == Stage::Header) {
@@ -61,7 +61,7 @@ public:
         if (faults_.pauseEvery) {
           want = std::min(want, *faults_.pauseEvery - sent_ % *faults_.pauseEvery);
         }
-        const std::uint64_t got = takeData(out, static_cast<std::size_t>(want));
+        const std::uint64_t got = TakeData(out, static_cast<std::size_t>(want));
         sent_ += got;
         if (got == 0) {
           sent_ = dataLimit_; // the body has run dry early: end the data rather than wait for more
@@ -69,7 +69,7 @@ public:
         pauseAfter_ = faults_.pauseEvery && sent_ % *faults_.pauseEvery == 0 && sent_ < dataLimit_;
       }
       if (sent_ >= dataLimit_) {
-        const bool stalled = dataLimit_ < body_->size();
+        const bool stalled = dataLimit_ < body_->Size();
         stage_ = stalled ? Stage::Done : Stage::Terminator;
       }
     }
@@ -82,14 +82,14 @@ public:
     return !out.empty() || stage_ != Stage::Done;
   }
 
-  std::chrono::milliseconds pauseAfterPiece() const override {
+  std::chrono::milliseconds PauseAfterPiece() const override {
     return pauseAfter_ ? faults_.pause : std::chrono::milliseconds(0);
   }
 
 private:
   // Appends at most want data bytes, the body's next; what the body made beyond them is kept for
   // the next piece, so that a piece can end anywhere (a pause) without losing bytes.
-  std::size_t takeData(std::vector<unsigned char> &out, std::size_t want) {
+  std::size_t TakeData(std::vector<unsigned char> &out, std::size_t want) {
     if (spareAt_ < spare_.size()) {
       const std::size_t n = std::min(spare_.size() - spareAt_, want);
       out.insert(out.end(), spare_.begin() + static_cast<std::ptrdiff_t>(spareAt_),
@@ -98,7 +98,7 @@ private:
       return n;
     }
     const std::size_t before = out.size();
-    body_->produce(out, want);
+    body_->Produce(out, want);
     const std::size_t made = out.size() - before;
     if (made > want) {
       spare_.assign(out.begin() + static_cast<std::ptrdiff_t>(before + want), out.end());
@@ -121,12 +121,12 @@ private:
   Stage stage_ = Stage::Header;
 };
 
-class WaveformBody final : public BlockBody {
+class SampleBlockBody final : public BlockBody {
 public:
-  WaveformBody(SampleGenerator samples, int format) : samples_(std::move(samples)), format_(format) {}
+  SampleBlockBody(SampleGenerator samples, int format) : samples_(std::move(samples)), format_(format) {}
 
-  std::uint64_t size() const override {
-    const std::uint64_t values = samples_.points() * static_cast<std::uint64_t>(samples_.valuesPerPoint());
+  std::uint64_t Size() const override {
+    const std::uint64_t values = samples_.Points() * static_cast<std::uint64_t>(samples_.ValuesPerPoint());
     switch (format_) {
     case kFormatWord:
       return 2 * values;
@@ -137,13 +137,13 @@ public:
     }
   }
 
-  void produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
+  void Produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
     const std::size_t perValue = format_ == kFormatByte ? 1 : format_ == kFormatWord ? 2 : 5;
-    const std::size_t perPoint = perValue * static_cast<std::size_t>(samples_.valuesPerPoint());
-    const std::uint64_t left = samples_.points() - nextPoint_;
+    const std::size_t perPoint = perValue * static_cast<std::size_t>(samples_.ValuesPerPoint());
+    const std::uint64_t left = samples_.Points() - nextPoint_;
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(maxBytes / perPoint, 1)));
-    raw_.resize(count * static_cast<std::size_t>(samples_.valuesPerPoint()));
-    samples_.generate(nextPoint_, count, raw_.data());
+    raw_.resize(count * static_cast<std::size_t>(samples_.ValuesPerPoint()));
+    samples_.Generate(nextPoint_, count, raw_.data());
     nextPoint_ += count;
     if (format_ == kFormatByte) { // the bulk of every capture: one copy, not a push per byte
       const auto *bytes = reinterpret_cast<const unsigned char *>(raw_.data());
@@ -170,11 +170,11 @@ private:
   std::vector<std::int8_t> raw_;
 };
 
-class BytesBody final : public BlockBody {
+class ByteBlockBody final : public BlockBody {
 public:
-  explicit BytesBody(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  void produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
+  explicit ByteBlockBody(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  void Produce(std::vector<unsigned char> &out, std::size_t maxBytes) override {
     const std::size_t n = std::min(maxBytes, bytes_.size() - at_);
     out.insert(out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
                bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
@@ -188,18 +188,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<Output> textReply(std::string text) { return std::make_unique<TextReply>(std::move(text)); }
+std::unique_ptr<Output> TextReply(std::string text) { return std::make_unique<TextOutput>(std::move(text)); }
 
-std::unique_ptr<Output> blockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults) {
-  return std::make_unique<BlockReply>(std::move(body), faults);
+std::unique_ptr<Output> BlockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults) {
+  return std::make_unique<BlockOutput>(std::move(body), faults);
 }
 
-std::unique_ptr<BlockBody> waveformBody(SampleGenerator samples, int format) {
-  return std::make_unique<WaveformBody>(std::move(samples), format);
+std::unique_ptr<BlockBody> WaveformBody(SampleGenerator samples, int format) {
+  return std::make_unique<SampleBlockBody>(std::move(samples), format);
 }
 
-std::unique_ptr<BlockBody> bytesBody(std::vector<unsigned char> bytes) {
-  return std::make_unique<BytesBody>(std::move(bytes));
+std::unique_ptr<BlockBody> BytesBody(std::vector<unsigned char> bytes) {
+  return std::make_unique<ByteBlockBody>(std::move(bytes));
 }
 
 } // namespace scope_sim

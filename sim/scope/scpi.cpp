@@ -1,4 +1,4 @@
-#include "scpi.h"
+#include "scpi.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace scope_sim {
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
     s.remove_prefix(1);
   }
@@ -18,11 +18,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "CHANnel" accepts CHAN and CHANNEL in any letter case.
-bool mnemonicMatches(std::string_view pattern, std::string_view word) {
+bool MnemonicMatches(std::string_view pattern, std::string_view word) {
   std::size_t shortLength = 0;
   while (shortLength < pattern.size() && !std::islower(static_cast<unsigned char>(pattern[shortLength]))) {
     ++shortLength;
@@ -32,7 +32,7 @@ bool mnemonicMatches(std::string_view pattern, std::string_view word) {
       return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (upper(word[i]) != upper(pattern[i])) {
+      if (Upper(word[i]) != Upper(pattern[i])) {
         return false;
       }
     }
@@ -43,9 +43,9 @@ bool mnemonicMatches(std::string_view pattern, std::string_view word) {
 
 // A node splits into its mnemonic and its digits; a node with other characters after the digits
 // (":chan-1") is not a node.
-bool splitSuffix(std::string_view node, std::string_view &word, std::optional<int> &suffix) {
+bool SplitSuffix(std::string_view node, std::string_view &word, std::optional<int> &suffix) {
   std::size_t letters = 0;
-  while (letters < node.size() && !isDigit(node[letters])) {
+  while (letters < node.size() && !IsDigit(node[letters])) {
     ++letters;
   }
   word = node.substr(0, letters);
@@ -59,7 +59,7 @@ bool splitSuffix(std::string_view node, std::string_view &word, std::optional<in
   }
   int value = 0;
   for (const char c : digits) {
-    if (!isDigit(c)) {
+    if (!IsDigit(c)) {
       return false;
     }
     value = value * 10 + (c - '0');
@@ -68,9 +68,9 @@ bool splitSuffix(std::string_view node, std::string_view &word, std::optional<in
   return !word.empty();
 }
 
-std::vector<std::string_view> splitParams(std::string_view text) {
+std::vector<std::string_view> SplitParams(std::string_view text) {
   std::vector<std::string_view> out;
-  text = trim(text);
+  text = Trim(text);
   if (text.empty()) {
     return out;
   }
@@ -80,7 +80,7 @@ std::vector<std::string_view> splitParams(std::string_view text) {
     if (i < text.size() && text[i] == '"') {
       quoted = !quoted;
     } else if (i == text.size() || (text[i] == ',' && !quoted)) {
-      out.push_back(trim(text.substr(start, i - start)));
+      out.push_back(Trim(text.substr(start, i - start)));
       start = i + 1;
     }
   }
@@ -89,15 +89,15 @@ std::vector<std::string_view> splitParams(std::string_view text) {
 
 } // namespace
 
-bool parseLine(std::string_view line, CommandLine &out) {
-  line = trim(line);
+bool ParseLine(std::string_view line, CommandLine &out) {
+  line = Trim(line);
   std::size_t end = 0;
   while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) {
     ++end;
   }
   std::string_view header = line.substr(0, end);
   out = CommandLine{};
-  out.params = splitParams(line.substr(end));
+  out.params = SplitParams(line.substr(end));
   if (!header.empty() && header.back() == '?') {
     out.query = true;
     header.remove_suffix(1);
@@ -124,7 +124,7 @@ bool parseLine(std::string_view line, CommandLine &out) {
   }
 }
 
-bool headerMatches(std::string_view pattern, const CommandLine &line, int &suffix) {
+bool HeaderMatches(std::string_view pattern, const CommandLine &line, int &suffix) {
   suffix = 0;
   if (!pattern.empty() && pattern.front() == ':') {
     pattern.remove_prefix(1);
@@ -142,7 +142,7 @@ bool headerMatches(std::string_view pattern, const CommandLine &line, int &suffi
     }
     std::string_view word;
     std::optional<int> number;
-    if (!splitSuffix(node, word, number) || !mnemonicMatches(want, word) || wantsSuffix != number.has_value()) {
+    if (!SplitSuffix(node, word, number) || !MnemonicMatches(want, word) || wantsSuffix != number.has_value()) {
       return false;
     }
     if (number) {
@@ -152,17 +152,17 @@ bool headerMatches(std::string_view pattern, const CommandLine &line, int &suffi
   return pattern.empty();
 }
 
-std::optional<int> parseChoice(std::span<const Choice> choices, std::string_view text) {
+std::optional<int> ParseChoice(std::span<const Choice> choices, std::string_view text) {
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (mnemonicMatches(choices[i].pattern, text)) {
+    if (MnemonicMatches(choices[i].pattern, text)) {
       return static_cast<int>(i);
     }
   }
   return std::nullopt;
 }
 
-std::optional<double> parseReal(std::string_view text) {
-  const std::string copy(trim(text));
+std::optional<double> ParseReal(std::string_view text) {
+  const std::string copy(Trim(text));
   if (copy.empty()) {
     return std::nullopt;
   }
@@ -174,28 +174,28 @@ std::optional<double> parseReal(std::string_view text) {
   return v;
 }
 
-std::optional<bool> parseBool(std::string_view text) {
+std::optional<bool> ParseBool(std::string_view text) {
   static constexpr Choice kWords[] = {{"OFF", ""}, {"ON", ""}, {"0", ""}, {"1", ""}};
-  const auto i = parseChoice(kWords, text);
+  const auto i = ParseChoice(kWords, text);
   if (!i) {
     return std::nullopt;
   }
   return *i % 2 == 1;
 }
 
-std::optional<int> parseChannel(std::string_view text, int channels) {
+std::optional<int> ParseChannel(std::string_view text, int channels) {
   std::string_view word;
   std::optional<int> number;
-  if (!splitSuffix(trim(text), word, number) || !number || *number < 1 || *number > channels) {
+  if (!SplitSuffix(Trim(text), word, number) || !number || *number < 1 || *number > channels) {
     return std::nullopt;
   }
-  if (!mnemonicMatches("C", word) && !mnemonicMatches("CHANnel", word)) {
+  if (!MnemonicMatches("C", word) && !MnemonicMatches("CHANnel", word)) {
     return std::nullopt;
   }
   return number;
 }
 
-std::string realText(double value) {
+std::string RealText(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6E", value);
   return text;

@@ -1,6 +1,6 @@
-#include "server.h"
+#include "server.hpp"
 
-#include "commands.h"
+#include "commands.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +36,12 @@ public:
   Connection(const Connection &) = delete;
   Connection &operator=(const Connection &) = delete;
 
-  void serve(const volatile std::sig_atomic_t &stopRequested) {
+  void Serve(const volatile std::sig_atomic_t &stopRequested) {
     while (open_ && stopRequested == 0) {
-      const int pauseLeft = pauseLeftMs();
+      const int pauseLeft = PauseLeftMs();
       const bool sending = ackPending_ || (pauseLeft == 0 && (!replies_.empty() || at_ < piece_.size()));
       pollfd p{fd_, static_cast<short>(POLLIN | POLLPRI | (sending ? POLLOUT : 0)), 0};
-      pace();
+      Pace();
       const int r = poll(&p, 1, pauseLeft == 0 ? kPollMs : std::min(kPollMs, pauseLeft));
       if (r < 0 && errno != EINTR) {
         return;
@@ -50,16 +50,16 @@ public:
         continue;
       }
       if ((p.revents & POLLPRI) != 0) {
-        deviceClear();
+        DeviceClear();
         // The readiness seen above is out of date now: the host may have sent its next clear
         // meanwhile, and only a fresh poll tells.
         continue;
       }
-      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && receive() == Input::AtMark) {
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && Receive() == Input::AtMark) {
         continue; // a clear has come in; the next poll reports it
       }
       if ((p.revents & POLLOUT) != 0) {
-        flush();
+        Flush();
       }
     }
   }
@@ -71,9 +71,9 @@ private:
   // mark are carried out, as they would have been on arrival; then the rest of the input and all
   // pending output are dropped, and the same byte goes back as urgent data whose mark tells the
   // host where the dropped output ends (and, by its value, which clear it answers).
-  void deviceClear() {
+  void DeviceClear() {
     for (;;) {
-      const Input in = receive();
+      const Input in = Receive();
       if (in == Input::AtMark) {
         break;
       }
@@ -82,18 +82,18 @@ private:
       }
     }
     unsigned char request = 0;
-    pace();
+    Pace();
     if (recv(fd_, &request, 1, MSG_OOB) != 1) {
       return; // not here yet: poll reports it
     }
     input_.clear();
-    dropOutput();
+    DropOutput();
     answer_ = request;
     ackPending_ = true;
-    flush();
+    Flush();
   }
 
-  void dropOutput() {
+  void DropOutput() {
     replies_.clear();
     piece_.clear();
     at_ = 0;
@@ -103,13 +103,13 @@ private:
 
   // Whether the host's urgent byte waits at the read position. A mark whose byte has been taken
   // already stays "at the mark" for sockatmark until a read moves on, and reads skip that byte.
-  bool urgentWaitsHere() const {
-    pace();
+  bool UrgentWaitsHere() const {
+    Pace();
     if (sockatmark(fd_) != 1) {
       return false;
     }
     unsigned char byte = 0;
-    pace();
+    Pace();
     const ssize_t n = recv(fd_, &byte, 1, MSG_OOB | MSG_PEEK);
     return n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)); // EAGAIN: on its way
   }
@@ -117,12 +117,12 @@ private:
   // Takes the bytes that have arrived before the next urgent mark and carries out the complete
   // lines. A plain read that starts at the mark would skip the urgent byte and lose that clear, so
   // it only ever takes what a peek has shown, and nothing when the urgent byte waits.
-  Input receive() {
-    if (urgentWaitsHere()) {
+  Input Receive() {
+    if (UrgentWaitsHere()) {
       return Input::AtMark;
     }
     char buf[65536];
-    pace();
+    Pace();
     ssize_t n = recv(fd_, buf, sizeof buf, MSG_PEEK);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       open_ = false;
@@ -132,10 +132,10 @@ private:
       return Input::Nothing;
     }
     // An urgent byte that reached the read position while the peek ran was passed by it.
-    if (urgentWaitsHere()) {
+    if (UrgentWaitsHere()) {
       return Input::AtMark;
     }
-    pace();
+    Pace();
     n = recv(fd_, buf, static_cast<std::size_t>(n), MSG_TRUNC); // the peeked bytes, not copied again
     if (n <= 0) {
       return Input::Nothing;
@@ -148,10 +148,10 @@ private:
         line.pop_back();
       }
       // Replies queue up behind one another; only a device clear drops them.
-      if (auto reply = execute(instrument_, line)) {
+      if (auto reply = Execute(instrument_, line)) {
         replies_.push_back(std::move(reply));
       }
-      flush();
+      Flush();
     }
     if (input_.size() > kMaxLine) {
       input_.clear();
@@ -161,9 +161,9 @@ private:
 
   // Sends what the socket takes now, making the reply's next pieces as it goes, and keeps the
   // line quiet while a piece's pause lasts.
-  void flush() {
+  void Flush() {
     if (ackPending_) {
-      pace();
+      Pace();
       const ssize_t n = send(fd_, &answer_, 1, MSG_OOB | MSG_NOSIGNAL);
       if (n != 1) {
         open_ = open_ && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
@@ -171,9 +171,9 @@ private:
       }
       ackPending_ = false;
     }
-    while (open_ && pauseLeftMs() == 0) {
+    while (open_ && PauseLeftMs() == 0) {
       if (at_ == piece_.size()) {
-        if (hostIsTalking()) {
+        if (HostIsTalking()) {
           return; // a clear or a new command first; the main loop takes it
         }
         at_ = 0;
@@ -181,14 +181,14 @@ private:
         if (replies_.empty()) {
           return;
         }
-        if (!replies_.front()->next(piece_)) {
+        if (!replies_.front()->Next(piece_)) {
           replies_.pop_front();
           continue;
         }
-        pauseAfterPiece_ = replies_.front()->pauseAfterPiece();
+        pauseAfterPiece_ = replies_.front()->PauseAfterPiece();
         continue;
       }
-      pace();
+      Pace();
       const ssize_t n = send(fd_, piece_.data() + at_, piece_.size() - at_, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -206,7 +206,7 @@ private:
 
   // Milliseconds left of the current pause in the output, 0 when there is none. Only the output
   // waits: input and device clears are taken as ever.
-  int pauseLeftMs() {
+  int PauseLeftMs() {
     if (!resumeAt_) {
       return 0;
     }
@@ -218,14 +218,14 @@ private:
     return static_cast<int>(std::min<long long>(left.count(), 1 << 30));
   }
 
-  bool hostIsTalking() const {
+  bool HostIsTalking() const {
     pollfd p{fd_, POLLIN | POLLPRI, 0};
-    pace();
+    Pace();
     return poll(&p, 1, 0) > 0;
   }
 
   // The --slow-us test option: a sleep before each call on the socket.
-  void pace() const {
+  void Pace() const {
     if (slowUs_ != 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(slowUs_));
     }
@@ -245,7 +245,7 @@ private:
   std::optional<std::chrono::steady_clock::time_point> resumeAt_;
 };
 
-int listenLoopback(std::uint16_t port, std::uint16_t &bound) {
+int ListenLoopback(std::uint16_t port, std::uint16_t &bound) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     return -1;
@@ -268,9 +268,9 @@ int listenLoopback(std::uint16_t port, std::uint16_t &bound) {
 
 } // namespace
 
-int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested) {
+int RunServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested) {
   std::uint16_t port = 0;
-  const int listener = listenLoopback(options.port, port);
+  const int listener = ListenLoopback(options.port, port);
   if (listener < 0) {
     std::fprintf(stderr, "varnelo-scope-sim: cannot listen on 127.0.0.1:%u: %s\n", options.port, std::strerror(errno));
     return 1;
@@ -286,7 +286,7 @@ int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &st
     }
     const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client >= 0) {
-      Connection(client, instrument, options.slowUs).serve(stopRequested);
+      Connection(client, instrument, options.slowUs).Serve(stopRequested);
     }
   }
   close(listener);

@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "settings.hpp"
 
 namespace scope_sim {
 
-Settings defaultSettings() {
+Settings DefaultSettings() {
   Settings s{};
   s.channels = {{
       {true, 0.5, 0.0, 1, 1.0, 0.0},
@@ -22,20 +22,20 @@ Settings defaultSettings() {
   return s;
 }
 
-Channel &channel(Settings &s, int number) { return s.channels.at(static_cast<std::size_t>(number - 1)); }
+Channel &ChannelOf(Settings &s, int number) { return s.channels.at(static_cast<std::size_t>(number - 1)); }
 
-const Channel &channel(const Settings &s, int number) { return s.channels.at(static_cast<std::size_t>(number - 1)); }
+const Channel &ChannelOf(const Settings &s, int number) { return s.channels.at(static_cast<std::size_t>(number - 1)); }
 
-bool pairedAcquisition(const Settings &s) { return s.acquire == kAcqPeak || s.acquire == kAcqEnvelope; }
+bool PairedAcquisition(const Settings &s) { return s.acquire == kAcqPeak || s.acquire == kAcqEnvelope; }
 
-Geometry geometry(const Settings &s, View view) {
+Geometry GeometryOf(const Settings &s, View view) {
   const std::uint64_t points = view == View::Data ? s.memDepth : kScreenPoints;
   const double span = s.timebase * kDivisionsX;
   return {-span / 2.0, span / static_cast<double>(points), points};
 }
 
-double vIncrement(const Channel &c) { return c.scale / kCodesPerDivision; }
+double VIncrement(const Channel &c) { return c.scale / kCodesPerDivision; }
 
-double vOrigin(const Channel &) { return 0.0; }
+double VOrigin(const Channel &) { return 0.0; }
 
 } // namespace scope_sim

@@ -1,4 +1,4 @@
-#include "signals.h"
+#include "signals.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 namespace scope_sim {
 namespace {
 
-double sine(double p) { return std::sin(2.0 * std::numbers::pi * p); }
+double Sine(double p) { return std::sin(2.0 * std::numbers::pi * p); }
 
-double square(double p) {
+double Square(double p) {
   constexpr double kHigh = 3.0;
   constexpr double kEdge = 0.02; // 20 us of the 1 ms period
   if (p < kEdge) {
@@ -26,30 +26,30 @@ double square(double p) {
   return 0.0;
 }
 
-double triangle(double p) { return p < 0.5 ? -0.5 + 2.0 * p : 1.5 - 2.0 * p; }
+double Triangle(double p) { return p < 0.5 ? -0.5 + 2.0 * p : 1.5 - 2.0 * p; }
 
-double sawtooth(double p) { return p; }
+double Sawtooth(double p) { return p; }
 
 constexpr std::array<Signal, kChannels> kSignals{{
-    {1000.0, sine},
-    {1000.0, square},
-    {500.0, triangle},
-    {2000.0, sawtooth},
+    {1000.0, Sine},
+    {1000.0, Square},
+    {500.0, Triangle},
+    {2000.0, Sawtooth},
 }};
 
 constexpr std::size_t kMeasureSteps = 1u << 18;
 
 } // namespace
 
-const Signal &channelSignal(int channel) { return kSignals.at(static_cast<std::size_t>(channel - 1)); }
+const Signal &ChannelSignal(int channel) { return kSignals.at(static_cast<std::size_t>(channel - 1)); }
 
-double signalVolts(int channel, double t) {
-  const Signal &s = channelSignal(channel);
+double SignalVolts(int channel, double t) {
+  const Signal &s = ChannelSignal(channel);
   const double cycles = t * s.frequency;
   return s.voltsAt(cycles - std::floor(cycles));
 }
 
-Measurements measure(const Signal &signal) {
+Measurements Measure(const Signal &signal) {
   std::vector<double> v(kMeasureSteps);
   for (std::size_t i = 0; i < kMeasureSteps; ++i) {
     v[i] = signal.voltsAt(static_cast<double>(i) / static_cast<double>(kMeasureSteps));

@@ -1,6 +1,6 @@
 // The simulated oscilloscope's command set, replies and blocks, seen through the stand-in VISA
 // library.
-#include "shared_sim.h"
+#include "shared_sim.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 namespace {
 
 // The signals the simulator documents for its inputs, in volts at time t.
-double expectedVolts(int ch, double t) {
+double ExpectedVolts(int ch, double t) {
   const auto phase = [t](double f) { return t * f - std::floor(t * f); };
   switch (ch) {
   case 1:
@@ -41,16 +41,16 @@ protected:
     if (HasFatalFailure()) {
       return;
     }
-    session_ = std::make_unique<Session>(sim_->resource());
-    ASSERT_EQ(session_->openStatus(), VI_SUCCESS);
-    session_->send("*RST");
+    session_ = std::make_unique<Session>(sim_->Resource());
+    ASSERT_EQ(session_->OpenStatus(), VI_SUCCESS);
+    session_->Send("*RST");
   }
-  Session &s() { return *session_; }
+  Session &S() { return *session_; }
   // Nothing comes back within a short wait.
-  bool noReply(const std::string &command) {
-    s().timeout(150);
-    const bool silent = s().query(command) == "<" + std::to_string(VI_ERROR_TMO) + ">";
-    s().timeout(2000);
+  bool NoReply(const std::string &command) {
+    S().Timeout(150);
+    const bool silent = S().Query(command) == "<" + std::to_string(VI_ERROR_TMO) + ">";
+    S().Timeout(2000);
     return silent;
   }
   std::unique_ptr<Session> session_;
@@ -90,8 +90,8 @@ TEST_F(ScopeSim, SettingsRoundTrip) {
       {":RUN", ":TRIGger:STATus?", "RUN"},
   };
   for (const Case &c : cases) {
-    s().send(c.set);
-    EXPECT_EQ(s().query(c.query), c.reply) << c.set;
+    S().Send(c.set);
+    EXPECT_EQ(S().Query(c.query), c.reply) << c.set;
   }
 }
 
@@ -101,8 +101,8 @@ TEST_F(ScopeSim, TakesEveryTriggerType) {
   const char *sent[] = {"EDGE", "PULSE", "GLITCH", "TIMEOUT", "RUNT",  "SETHOLD", "SLOPE",
                         "SEQU", "PATTERN", "WIN", "VIDeo",   "BURST", "CASCADE", "BUS"};
   for (std::size_t i = 0; i < std::size(types); ++i) {
-    s().send(std::string(":TRIGger:TYPE ") + sent[i]);
-    EXPECT_EQ(s().query(":TRIGger:TYPE?"), types[i]) << sent[i];
+    S().Send(std::string(":TRIGger:TYPE ") + sent[i]);
+    EXPECT_EQ(S().Query(":TRIGger:TYPE?"), types[i]) << sent[i];
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(ScopeSim, AnswersEveryQueryTheLibrarySends) {
       ":waveform:trace:vorigin? C1", ":waveform:trace:vincrement? C1", ":waveform:trace:point? C1",
       ":WAVeform:TRACe:POINt? C1", ":channel1:probe?", ":channel1:skew?", ":WAVeform:FORMat?"};
   for (const char *q : queries) {
-    const std::string reply = s().query(q);
+    const std::string reply = S().Query(q);
     EXPECT_FALSE(reply.empty()) << q;
     EXPECT_NE(reply.front(), '<') << q << " got " << reply;
   }
@@ -125,28 +125,28 @@ TEST_F(ScopeSim, AnswersEveryQueryTheLibrarySends) {
 TEST_F(ScopeSim, UnknownCommandsAndBadParametersGetNoReply) {
   for (const char *q : {":NOSUCH?", ":chan5:scal?", ":chan0:offs?", ":chan-1:offs?", ":meas:freq? c9",
                         ":meas:freq?", ":WAVeform:IMAGe? gif", ":WAVeform:DATA? C7", ":CHANnel1:SCAL:X?"}) {
-    EXPECT_TRUE(noReply(q)) << q;
+    EXPECT_TRUE(NoReply(q)) << q;
   }
   // A setting with a parameter it does not take changes nothing.
-  s().send(":chan1:scal -1");
-  s().send(":chan1:scal abc");
-  s().send(":acq:mdep 0");
-  s().send(":acq bogus");
-  EXPECT_EQ(s().query(":chan1:scal?"), "5.000000E-01");
-  EXPECT_EQ(s().query(":acq:mdep?"), "10000");
-  EXPECT_EQ(s().query(":ACQuire:TYPe?"), "Norm");
+  S().Send(":chan1:scal -1");
+  S().Send(":chan1:scal abc");
+  S().Send(":acq:mdep 0");
+  S().Send(":acq bogus");
+  EXPECT_EQ(S().Query(":chan1:scal?"), "5.000000E-01");
+  EXPECT_EQ(S().Query(":acq:mdep?"), "10000");
+  EXPECT_EQ(S().Query(":ACQuire:TYPe?"), "Norm");
 }
 
 TEST_F(ScopeSim, ActionsAreTakenWithoutReply) {
   const std::string path = ::testing::TempDir() + "varnelo_sim_save_check.csv";
   std::remove(path.c_str());
-  EXPECT_TRUE(noReply(":SAVE:WAVE C1,CSV,\"" + path + "\""));
+  EXPECT_TRUE(NoReply(":SAVE:WAVE C1,CSV,\"" + path + "\""));
   struct stat st {};
   EXPECT_NE(stat(path.c_str(), &st), 0); // saved on the instrument, not on the host
-  EXPECT_TRUE(noReply(":AUToscale"));
-  EXPECT_EQ(s().query(":chan3?"), "ON"); // every input has a signal
-  EXPECT_NEAR(s().number(":chan2:offs?"), 1.5, 1e-9);
-  EXPECT_EQ(s().query(":chan2:scal?"), "5.000000E-01");
+  EXPECT_TRUE(NoReply(":AUToscale"));
+  EXPECT_EQ(S().Query(":chan3?"), "ON"); // every input has a signal
+  EXPECT_NEAR(S().Number(":chan2:offs?"), 1.5, 1e-9);
+  EXPECT_EQ(S().Query(":chan2:scal?"), "5.000000E-01");
 }
 
 TEST_F(ScopeSim, MeasurementsComeFromTheSignals) {
@@ -161,18 +161,18 @@ TEST_F(ScopeSim, MeasurementsComeFromTheSignals) {
       {":meas:rtim? c1", 2.0 * std::asin(0.8) / (2.0 * std::numbers::pi) / 1000.0},
   };
   for (const Case &c : cases) {
-    EXPECT_NEAR(s().number(c.query), c.value, std::abs(c.value) * 1e-3) << c.query;
+    EXPECT_NEAR(S().Number(c.query), c.value, std::abs(c.value) * 1e-3) << c.query;
   }
 }
 
 // Volts rebuilt from a block and its parameter queries follow the signal within one step.
 TEST_F(ScopeSim, BlocksAgreeWithTheirParameters) {
-  s().send(":chan1:scal 0.5");
-  s().send(":chan1:offs 0.3");
-  s().send(":chan1:skew 0.0001");
-  s().send(":chan2:offs 1.5");
-  s().send(":tim 0.0005");
-  s().send(":acq:mdep 20000");
+  S().Send(":chan1:scal 0.5");
+  S().Send(":chan1:offs 0.3");
+  S().Send(":chan1:skew 0.0001");
+  S().Send(":chan2:offs 1.5");
+  S().Send(":tim 0.0005");
+  S().Send(":acq:mdep 20000");
   struct View {
     const char *node;
     const char *block;
@@ -183,20 +183,20 @@ TEST_F(ScopeSim, BlocksAgreeWithTheirParameters) {
       char q[80];
       const auto param = [&](const char *what) {
         std::snprintf(q, sizeof q, ":waveform:%s:%s? C%d", v.node, what, ch);
-        return s().number(q);
+        return S().Number(q);
       };
       const double horigin = param("horigin");
       const double hinc = param("hincrement");
       const double vorigin = param("vorigin");
       const double vinc = param("vincrement");
       std::snprintf(q, sizeof q, ":waveform:%s:point? C%d", v.node, ch);
-      EXPECT_EQ(std::atoi(s().query(q).c_str()), static_cast<int>(v.points));
+      EXPECT_EQ(std::atoi(S().Query(q).c_str()), static_cast<int>(v.points));
       std::snprintf(q, sizeof q, ":chan%d:offs?", ch);
-      const double offset = std::atof(s().query(q).c_str());
+      const double offset = std::atof(S().Query(q).c_str());
       std::snprintf(q, sizeof q, ":channel%d:skew?", ch);
-      const double skew = s().number(q);
+      const double skew = S().Number(q);
       std::snprintf(q, sizeof q, v.block, ch);
-      const auto block = s().block(q);
+      const auto block = S().QueryBlock(q);
       ASSERT_TRUE(block.ok) << q;
       ASSERT_EQ(block.data.size(), v.points) << q;
       EXPECT_NEAR(horigin, -2.5e-3, 1e-12);
@@ -206,7 +206,7 @@ TEST_F(ScopeSim, BlocksAgreeWithTheirParameters) {
         const double volts = vinc * static_cast<std::int8_t>(block.data[k]) + vorigin + offset;
         const double t = horigin + static_cast<double>(k) * hinc - skew;
         // Either side of an instant, so that a sample right on the sawtooth's jump may take either.
-        const double err = std::min(std::abs(volts - expectedVolts(ch, t - 1e-9)), std::abs(volts - expectedVolts(ch, t + 1e-9)));
+        const double err = std::min(std::abs(volts - ExpectedVolts(ch, t - 1e-9)), std::abs(volts - ExpectedVolts(ch, t + 1e-9)));
         off += err > vinc * 1.0001 ? 1 : 0;
       }
       EXPECT_EQ(off, 0u) << q;
@@ -215,17 +215,17 @@ TEST_F(ScopeSim, BlocksAgreeWithTheirParameters) {
 }
 
 TEST_F(ScopeSim, WordSamplesAreTheByteSamplesSignExtended) {
-  const auto bytes = s().block(":WAVeform:TRACe? C1");
-  s().send(":WAVeform:FORMat WORD");
-  const auto words = s().block(":WAVeform:TRACe? C1");
+  const auto bytes = S().QueryBlock(":WAVeform:TRACe? C1");
+  S().Send(":WAVeform:FORMat WORD");
+  const auto words = S().QueryBlock(":WAVeform:TRACe? C1");
   ASSERT_TRUE(bytes.ok && words.ok);
   ASSERT_EQ(words.data.size(), 2 * bytes.data.size());
   for (std::size_t k = 0; k < bytes.data.size(); ++k) {
     const auto word = static_cast<std::int16_t>(words.data[2 * k] | words.data[2 * k + 1] << 8); // low byte first
     ASSERT_EQ(word, static_cast<std::int8_t>(bytes.data[k])) << k;
   }
-  s().send(":WAVeform:FORMat ASCii");
-  const auto text = s().block(":WAVeform:TRACe? C1");
+  S().Send(":WAVeform:FORMat ASCii");
+  const auto text = S().QueryBlock(":WAVeform:TRACe? C1");
   ASSERT_TRUE(text.ok);
   const std::string values(text.data.begin(), text.data.end());
   ASSERT_EQ(values.size(), 5 * bytes.data.size() - 1);
@@ -233,12 +233,12 @@ TEST_F(ScopeSim, WordSamplesAreTheByteSamplesSignExtended) {
 }
 
 TEST_F(ScopeSim, PeakAndEnvelopeBlocksHoldLowHighPairs) {
-  s().send(":tim 0.01"); // 100 us per screen point: a pair spans a tenth of a period
-  const auto normal = s().block(":WAVeform:TRACe? C1");
+  S().Send(":tim 0.01"); // 100 us per screen point: a pair spans a tenth of a period
+  const auto normal = S().QueryBlock(":WAVeform:TRACe? C1");
   for (const char *mode : {":acq peak", ":acq env"}) {
-    s().send(mode);
-    EXPECT_EQ(s().query(":waveform:trace:point? C1"), "1000");
-    const auto pairs = s().block(":WAVeform:TRACe? C1");
+    S().Send(mode);
+    EXPECT_EQ(S().Query(":waveform:trace:point? C1"), "1000");
+    const auto pairs = S().QueryBlock(":WAVeform:TRACe? C1");
     ASSERT_TRUE(pairs.ok && normal.ok);
     ASSERT_EQ(pairs.data.size(), 2 * normal.data.size()) << mode;
     std::size_t wide = 0;
@@ -254,63 +254,63 @@ TEST_F(ScopeSim, PeakAndEnvelopeBlocksHoldLowHighPairs) {
   }
 }
 
-std::uint32_t le32(const std::vector<unsigned char> &b, std::size_t at) {
+std::uint32_t Le32(const std::vector<unsigned char> &b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 // Pixels of the first channel's colour in a 24-bit BMP.
-std::size_t yellowPixels(const std::vector<unsigned char> &bmp) {
+std::size_t YellowPixels(const std::vector<unsigned char> &bmp) {
   std::size_t n = 0;
-  for (std::size_t at = le32(bmp, 10); at + 2 < bmp.size(); at += 3) {
+  for (std::size_t at = Le32(bmp, 10); at + 2 < bmp.size(); at += 3) {
     n += bmp[at] == 0 && bmp[at + 1] == 230 && bmp[at + 2] == 255 ? 1 : 0;
   }
   return n;
 }
 
 TEST_F(ScopeSim, ImageIsABmpOfTheScreen) {
-  const auto image = s().block(":WAVeform:IMAGe? bmp");
+  const auto image = S().QueryBlock(":WAVeform:IMAGe? bmp");
   ASSERT_TRUE(image.ok);
   ASSERT_GE(image.data.size(), 54u);
   EXPECT_EQ(image.data[0], 'B');
   EXPECT_EQ(image.data[1], 'M');
-  EXPECT_EQ(le32(image.data, 2), image.data.size());
-  EXPECT_EQ(le32(image.data, 18), 800u);
-  EXPECT_EQ(le32(image.data, 22), 480u);
+  EXPECT_EQ(Le32(image.data, 2), image.data.size());
+  EXPECT_EQ(Le32(image.data, 18), 800u);
+  EXPECT_EQ(Le32(image.data, 22), 480u);
   EXPECT_EQ(image.data[28], 24);
   EXPECT_EQ(image.data.size(), 54u + 800u * 480u * 3u);
-  EXPECT_GT(yellowPixels(image.data), 1000u); // channel 1's trace
-  s().send(":chan1 off");
-  const auto without = s().block(":WAVeform:IMAGe? BMP");
+  EXPECT_GT(YellowPixels(image.data), 1000u); // channel 1's trace
+  S().Send(":chan1 off");
+  const auto without = S().QueryBlock(":WAVeform:IMAGe? BMP");
   ASSERT_TRUE(without.ok);
-  EXPECT_EQ(yellowPixels(without.data), 0u);
+  EXPECT_EQ(YellowPixels(without.data), 0u);
 }
 
 TEST_F(ScopeSim, SettingsOutliveAClient) {
-  s().send(":chan2:scal 0.2");
+  S().Send(":chan2:scal 0.2");
   session_.reset();
-  Session again(sim_->resource());
-  EXPECT_EQ(again.query(":chan2:scal?"), "2.000000E-01");
+  Session again(sim_->Resource());
+  EXPECT_EQ(again.Query(":chan2:scal?"), "2.000000E-01");
 }
 
 TEST(ScopeSimFaults, BadHeaderOption) {
   SimProcess sim({"--bad-header"});
-  ASSERT_TRUE(sim.started());
-  Session s(sim.resource());
-  s.binaryMode();
-  s.send(":WAVeform:TRACe? C1");
-  EXPECT_EQ(s.read(11).bytes, "#X000001000");
+  ASSERT_TRUE(sim.Started());
+  Session s(sim.Resource());
+  s.BinaryMode();
+  s.Send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.ReadUpTo(11).bytes, "#X000001000");
 }
 
 TEST(ScopeSimFaults, NoTerminatorOption) {
   SimProcess sim({"--no-terminator"});
-  ASSERT_TRUE(sim.started());
-  Session s(sim.resource());
-  s.binaryMode();
-  s.timeout(300);
-  s.send(":WAVeform:TRACe? C1");
-  EXPECT_EQ(s.read(11).bytes, "#9000001000");
-  EXPECT_EQ(s.read(1000).status, VI_SUCCESS_MAX_CNT);
-  const auto after = s.read(1);
+  ASSERT_TRUE(sim.Started());
+  Session s(sim.Resource());
+  s.BinaryMode();
+  s.Timeout(300);
+  s.Send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.ReadUpTo(11).bytes, "#9000001000");
+  EXPECT_EQ(s.ReadUpTo(1000).status, VI_SUCCESS_MAX_CNT);
+  const auto after = s.ReadUpTo(1);
   EXPECT_EQ(after.status, VI_ERROR_TMO);
   EXPECT_EQ(after.bytes.size(), 0u);
 }
@@ -323,15 +323,15 @@ struct WholeReply {
   bool more = false;
 };
 
-WholeReply wholeBlock(const SimProcess &sim, const char *format, std::size_t count) {
-  Session s(sim.resource());
-  s.send(std::string(":WAVeform:FORMat ") + format);
-  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0);
-  s.timeout(5000);
-  s.send(":WAVeform:TRACe? C1");
-  const auto r = s.read(static_cast<ViUInt32>(count));
-  s.timeout(150);
-  return {r.status, r.bytes, !s.read(1).bytes.empty()};
+WholeReply WholeBlock(const SimProcess &sim, const char *format, std::size_t count) {
+  Session s(sim.Resource());
+  s.Send(std::string(":WAVeform:FORMat ") + format);
+  Visa().setAttribute(s.Vi(), VI_ATTR_TERMCHAR_EN, 0);
+  s.Timeout(5000);
+  s.Send(":WAVeform:TRACe? C1");
+  const auto r = s.ReadUpTo(static_cast<ViUInt32>(count));
+  s.Timeout(150);
+  return {r.status, r.bytes, !s.ReadUpTo(1).bytes.empty()};
 }
 
 // Each fault gives exactly its bytes on the wire: the pauses and the split header none of their
@@ -357,11 +357,11 @@ TEST(ScopeSimFaults, BlockBytesOnTheWire) {
       {{"--stall-after", "300", "--pause-every", "100", "--pause-ms", "5"}, "BYTE", "#9000001000", 300, false},
   };
   SimProcess plain;
-  ASSERT_TRUE(plain.started());
+  ASSERT_TRUE(plain.Started());
   std::map<std::string, WholeReply> references; // by format
   for (const char *format : {"BYTE", "WORD", "ASCii"}) {
     const std::size_t size = std::string(format) == "BYTE" ? 1000 : std::string(format) == "WORD" ? 2000 : 4999;
-    references[format] = wholeBlock(plain, format, 11 + size + 1);
+    references[format] = WholeBlock(plain, format, 11 + size + 1);
     ASSERT_EQ(references[format].status, VI_SUCCESS_MAX_CNT) << format;
   }
   for (const Case &c : cases) {
@@ -373,8 +373,8 @@ TEST(ScopeSimFaults, BlockBytesOnTheWire) {
     const std::string data = references[c.format].bytes.substr(11, c.dataSent);
     const std::string expected = c.header + data + (c.terminator ? "\n" : "");
     SimProcess faulty(c.options);
-    ASSERT_TRUE(faulty.started()) << what;
-    const WholeReply got = wholeBlock(faulty, c.format, expected.size());
+    ASSERT_TRUE(faulty.Started()) << what;
+    const WholeReply got = WholeBlock(faulty, c.format, expected.size());
     EXPECT_EQ(got.status, VI_SUCCESS_MAX_CNT) << what;
     EXPECT_EQ(got.bytes, expected) << what;
     EXPECT_FALSE(got.more) << what;
@@ -384,12 +384,12 @@ TEST(ScopeSimFaults, BlockBytesOnTheWire) {
 // Reads in which END counts: each pause ends one, as a pause past the quiet interval does.
 TEST(ScopeSimFaults, ReadsEndAtEachPause) {
   SimProcess sim({"--pause-every", "400", "--pause-ms", "200"});
-  ASSERT_TRUE(sim.started());
-  Session s(sim.resource());
-  s.binaryMode();
-  s.send(":WAVeform:TRACe? C1");
+  ASSERT_TRUE(sim.Started());
+  Session s(sim.Resource());
+  s.BinaryMode();
+  s.Send(":WAVeform:TRACe? C1");
   for (const std::size_t size : {11u + 400u, 400u, 200u + 1u}) { // header and data; data; data and line feed
-    const auto r = s.read(5000);
+    const auto r = s.ReadUpTo(5000);
     EXPECT_EQ(r.status, VI_SUCCESS);
     EXPECT_EQ(r.bytes.size(), size);
   }
@@ -397,15 +397,15 @@ TEST(ScopeSimFaults, ReadsEndAtEachPause) {
 
 TEST(ScopeSimFaults, SplitDigitsEndAReadForTheDigitsEarly) {
   SimProcess sim({"--split-digits", "--pause-ms", "100"});
-  ASSERT_TRUE(sim.started());
-  Session s(sim.resource());
-  s.binaryMode();
-  s.send(":WAVeform:TRACe? C1");
-  EXPECT_EQ(s.read(2).bytes, "#9");
+  ASSERT_TRUE(sim.Started());
+  Session s(sim.Resource());
+  s.BinaryMode();
+  s.Send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.ReadUpTo(2).bytes, "#9");
   std::string digits;
   std::vector<ViStatus> statuses;
   while (digits.size() < 9) {
-    const auto r = s.read(static_cast<ViUInt32>(9 - digits.size()));
+    const auto r = s.ReadUpTo(static_cast<ViUInt32>(9 - digits.size()));
     if (r.bytes.empty()) {
       break;
     }
@@ -422,18 +422,18 @@ TEST(ScopeSimFaults, SplitDigitsEndAReadForTheDigitsEarly) {
 // While a block pauses, the simulator still takes commands and device clears, and stops on request.
 TEST(ScopeSimFaults, APauseLeavesTheInstrumentResponsive) {
   SimProcess sim({"--pause-every", "100", "--pause-ms", "60000"});
-  ASSERT_TRUE(sim.started());
-  Session s(sim.resource());
-  s.binaryMode();
-  s.send(":WAVeform:TRACe? C1");
-  const auto head = s.read(5000);
+  ASSERT_TRUE(sim.Started());
+  Session s(sim.Resource());
+  s.BinaryMode();
+  s.Send(":WAVeform:TRACe? C1");
+  const auto head = s.ReadUpTo(5000);
   EXPECT_EQ(head.status, VI_SUCCESS);
   EXPECT_EQ(head.bytes.size(), 111u);
-  s.textMode();
-  s.send(":chan2:scal 0.2");                      // inside the minute's pause
-  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);    // within the 2 s session timeout
-  EXPECT_EQ(s.query(":chan2:scal?"), "2.000000E-01");
-  EXPECT_EQ(sim.stop(), 0); // a clean stop, not the kill after the stop bound
+  s.TextMode();
+  s.Send(":chan2:scal 0.2");                      // inside the minute's pause
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_SUCCESS);    // within the 2 s session timeout
+  EXPECT_EQ(s.Query(":chan2:scal?"), "2.000000E-01");
+  EXPECT_EQ(sim.Stop(), 0); // a clean stop, not the kill after the stop bound
 }
 
 } // namespace

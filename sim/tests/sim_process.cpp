@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "sim_process.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -18,7 +18,7 @@ constexpr int kStartBoundMs = 5000;
 constexpr auto kStopBound = std::chrono::seconds(3);
 
 // Reads the first line of the child's output (the port), waiting at most kStartBoundMs.
-std::string readFirstLine(int fd) {
+std::string ReadFirstLine(int fd) {
   std::string line;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
   while (line.find('\n') == std::string::npos) {
@@ -63,17 +63,17 @@ SimProcess::SimProcess(const std::vector<std::string> &options) {
     close(pipeFds[0]);
     return;
   }
-  const std::string line = readFirstLine(pipeFds[0]);
+  const std::string line = ReadFirstLine(pipeFds[0]);
   close(pipeFds[0]);
   const long port = std::strtol(line.c_str(), nullptr, 10);
   port_ = port > 0 && port < 65536 ? static_cast<std::uint16_t>(port) : 0;
 }
 
-SimProcess::~SimProcess() { stop(); }
+SimProcess::~SimProcess() { Stop(); }
 
-std::string SimProcess::resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
+std::string SimProcess::Resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
 
-int SimProcess::stop() {
+int SimProcess::Stop() {
   if (pid_ <= 0) {
     return -1;
   }

@@ -1,5 +1,5 @@
 // The stand-in VISA library against the simulated oscilloscope, through the eight operations.
-#include "shared_sim.h"
+#include "shared_sim.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -17,9 +17,9 @@ constexpr const char *kIdentity = "Varnelo,SimScope 4000,SIM0001,1.0";
 
 class VisaStandIn : public SharedSim {
 protected:
-  static std::string withPort(const char *format) {
+  static std::string WithPort(const char *format) {
     char name[256];
-    std::snprintf(name, sizeof name, format, static_cast<unsigned>(sim_->port()));
+    std::snprintf(name, sizeof name, format, static_cast<unsigned>(sim_->Port()));
     return name;
   }
 };
@@ -37,29 +37,29 @@ public:
     port_ = ntohs(addr.sin_port);
   }
   ~ClosedPort() { close(fd_); }
-  unsigned port() const { return port_; }
+  unsigned Port() const { return port_; }
 
 private:
   int fd_;
   unsigned port_ = 0;
 };
 
-ViStatus openStatus(const std::string &name) {
+ViStatus OpenStatus(const std::string &name) {
   ViSession rm = 0;
   ViSession vi = 0;
-  visa().openDefaultRM(&rm);
-  const ViStatus status = visa().open(rm, name.c_str(), VI_NULL, 0, &vi);
-  visa().close(rm);
+  Visa().openDefaultRM(&rm);
+  const ViStatus status = Visa().open(rm, name.c_str(), VI_NULL, 0, &vi);
+  Visa().close(rm);
   return status;
 }
 
 TEST_F(VisaStandIn, OpensSocketResourcesWrittenInAnyLetterCase) {
   for (const char *format : {"TCPIP0::127.0.0.1::%u::SOCKET", "tcpip::localhost::%u::socket",
                              "TCPIP12::127.0.0.1::%u::Socket"}) {
-    Session s(withPort(format));
-    EXPECT_EQ(s.openStatus(), VI_SUCCESS) << format;
-    EXPECT_NE(s.vi(), 0u) << format;
-    EXPECT_EQ(s.query("*IDN?"), kIdentity) << format;
+    Session s(WithPort(format));
+    EXPECT_EQ(s.OpenStatus(), VI_SUCCESS) << format;
+    EXPECT_NE(s.Vi(), 0u) << format;
+    EXPECT_EQ(s.Query("*IDN?"), kIdentity) << format;
   }
 }
 
@@ -68,14 +68,14 @@ TEST_F(VisaStandIn, RefusesMalformedResourceNames) {
                            "TCPIP0::127.0.0.1::70000::SOCKET", "TCPIP0::127.0.0.1::0::SOCKET",
                            "TCPIPX::127.0.0.1::5025::SOCKET", "TCPIP0::::5025::SOCKET", "GPIB0::12::INSTR",
                            "TCPIP0::127.0.0.1::5025::SOCKET::x", "TCPIP0:127.0.0.1:5025:SOCKET"}) {
-    EXPECT_EQ(openStatus(name), VI_ERROR_INV_RSRC_NAME) << name;
+    EXPECT_EQ(OpenStatus(name), VI_ERROR_INV_RSRC_NAME) << name;
   }
 }
 
 TEST_F(VisaStandIn, UnreachableInstrumentIsNotFound) {
   const ClosedPort closed;
-  EXPECT_EQ(openStatus("TCPIP0::127.0.0.1::" + std::to_string(closed.port()) + "::SOCKET"), VI_ERROR_RSRC_NFOUND);
-  EXPECT_EQ(openStatus("TCPIP0::127.0.0.1::inst0::INSTR"), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(OpenStatus("TCPIP0::127.0.0.1::" + std::to_string(closed.Port()) + "::SOCKET"), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(OpenStatus("TCPIP0::127.0.0.1::inst0::INSTR"), VI_ERROR_RSRC_NFOUND);
 }
 
 TEST_F(VisaStandIn, UnknownSessionsAreInvalidObjects) {
@@ -83,153 +83,153 @@ TEST_F(VisaStandIn, UnknownSessionsAreInvalidObjects) {
   unsigned char buf[8] = {};
   ViUInt32 n = 0;
   ViSession vi = 0;
-  EXPECT_EQ(visa().open(bogus, withPort("TCPIP0::127.0.0.1::%u::SOCKET").c_str(), VI_NULL, 0, &vi),
+  EXPECT_EQ(Visa().open(bogus, WithPort("TCPIP0::127.0.0.1::%u::SOCKET").c_str(), VI_NULL, 0, &vi),
             VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().close(bogus), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().setAttribute(bogus, VI_ATTR_TMO_VALUE, 100), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().setBuf(bogus, VI_READ_BUF, 1024), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().clear(bogus), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().write(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().read(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().close(bogus), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().setAttribute(bogus, VI_ATTR_TMO_VALUE, 100), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().setBuf(bogus, VI_READ_BUF, 1024), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().clear(bogus), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().write(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().read(bogus, buf, 1, &n), VI_ERROR_INV_OBJECT);
 
-  Session s(sim_->resource());
-  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  Session s(sim_->Resource());
+  ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
   // An instrument session is no resource manager to open through.
-  EXPECT_EQ(visa().open(s.vi(), sim_->resource().c_str(), VI_NULL, 0, &vi), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().setAttribute(s.vi(), 0x3FFF0001u, 1), VI_ERROR_NSUP_ATTR);
-  EXPECT_EQ(visa().setAttribute(s.rm(), VI_ATTR_TMO_VALUE, 1), VI_ERROR_NSUP_ATTR);
-  EXPECT_EQ(visa().setBuf(s.vi(), VI_READ_BUF, 1024), VI_SUCCESS);
-  EXPECT_EQ(visa().setBuf(s.vi(), VI_WRITE_BUF, 1024), VI_SUCCESS);
+  EXPECT_EQ(Visa().open(s.Vi(), sim_->Resource().c_str(), VI_NULL, 0, &vi), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().setAttribute(s.Vi(), 0x3FFF0001u, 1), VI_ERROR_NSUP_ATTR);
+  EXPECT_EQ(Visa().setAttribute(s.Rm(), VI_ATTR_TMO_VALUE, 1), VI_ERROR_NSUP_ATTR);
+  EXPECT_EQ(Visa().setBuf(s.Vi(), VI_READ_BUF, 1024), VI_SUCCESS);
+  EXPECT_EQ(Visa().setBuf(s.Vi(), VI_WRITE_BUF, 1024), VI_SUCCESS);
 }
 
 TEST_F(VisaStandIn, ClosingAResourceManagerClosesItsSessionsOnly) {
-  Session first(sim_->resource());
-  ASSERT_EQ(first.openStatus(), VI_SUCCESS);
+  Session first(sim_->Resource());
+  ASSERT_EQ(first.OpenStatus(), VI_SUCCESS);
   ViSession rm = 0;
   ViSession vi = 0;
-  ASSERT_EQ(visa().openDefaultRM(&rm), VI_SUCCESS);
-  EXPECT_NE(rm, first.rm());
-  ASSERT_EQ(visa().open(rm, sim_->resource().c_str(), VI_NULL, 0, &vi), VI_SUCCESS);
-  EXPECT_EQ(visa().close(rm), VI_SUCCESS);
+  ASSERT_EQ(Visa().openDefaultRM(&rm), VI_SUCCESS);
+  EXPECT_NE(rm, first.Rm());
+  ASSERT_EQ(Visa().open(rm, sim_->Resource().c_str(), VI_NULL, 0, &vi), VI_SUCCESS);
+  EXPECT_EQ(Visa().close(rm), VI_SUCCESS);
   ViUInt32 n = 0;
-  EXPECT_EQ(visa().write(vi, reinterpret_cast<const unsigned char *>("*IDN?\n"), 6, &n), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().close(vi), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(visa().close(rm), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(first.query("*IDN?"), kIdentity);
+  EXPECT_EQ(Visa().write(vi, reinterpret_cast<const unsigned char *>("*IDN?\n"), 6, &n), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().close(vi), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(Visa().close(rm), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(first.Query("*IDN?"), kIdentity);
 }
 
 TEST_F(VisaStandIn, TextReadEndsAtTheTerminationCharacter) {
-  Session s(sim_->resource());
-  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
-  const auto r = s.read(1024);
+  Session s(sim_->Resource());
+  ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
+  const auto r = s.ReadUpTo(1024);
   EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
   EXPECT_EQ(r.bytes, std::string(kIdentity) + "\n");
 }
 
 TEST_F(VisaStandIn, ReadEndsAtItsCountAndKeepsTheRestForTheNextRead) {
-  Session s(sim_->resource());
-  ASSERT_EQ(s.send("*IDN?\n*IDN?"), VI_SUCCESS); // two replies back to back
-  const auto head = s.read(10);
+  Session s(sim_->Resource());
+  ASSERT_EQ(s.Send("*IDN?\n*IDN?"), VI_SUCCESS); // two replies back to back
+  const auto head = s.ReadUpTo(10);
   EXPECT_EQ(head.status, VI_SUCCESS_MAX_CNT);
   EXPECT_EQ(head.bytes, std::string(kIdentity).substr(0, 10));
-  const auto rest = s.read(1024);
+  const auto rest = s.ReadUpTo(1024);
   EXPECT_EQ(rest.status, VI_SUCCESS_TERM_CHAR);
   EXPECT_EQ(rest.bytes, std::string(kIdentity).substr(10) + "\n");
-  const auto second = s.read(1024);
+  const auto second = s.ReadUpTo(1024);
   EXPECT_EQ(second.status, VI_SUCCESS_TERM_CHAR);
   EXPECT_EQ(second.bytes, std::string(kIdentity) + "\n");
 }
 
 TEST_F(VisaStandIn, ReadWithoutReplyTimesOut) {
-  Session s(sim_->resource());
-  s.timeout(150);
-  ASSERT_EQ(s.send(":NOSUCH:COMMand?"), VI_SUCCESS);
-  const auto r = s.read(1024);
+  Session s(sim_->Resource());
+  s.Timeout(150);
+  ASSERT_EQ(s.Send(":NOSUCH:COMMand?"), VI_SUCCESS);
+  const auto r = s.ReadUpTo(1024);
   EXPECT_EQ(r.status, VI_ERROR_TMO);
   EXPECT_EQ(r.bytes.size(), 0u);
 }
 
 TEST_F(VisaStandIn, BinaryReadEndsAtEndOrAtItsCount) {
-  Session s(sim_->resource());
-  s.send("*RST");
-  s.binaryMode();
+  Session s(sim_->Resource());
+  s.Send("*RST");
+  s.BinaryMode();
   // Whole reply in one read: the pause after the block's line feed is its END.
-  s.send(":WAVeform:TRACe? C1");
-  EXPECT_EQ(s.read(11).bytes, "#9000001000");
-  const auto all = s.read(5000);
+  s.Send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.ReadUpTo(11).bytes, "#9000001000");
+  const auto all = s.ReadUpTo(5000);
   EXPECT_EQ(all.status, VI_SUCCESS);
   ASSERT_EQ(all.bytes.size(), 1001u);
   EXPECT_EQ(all.bytes.back(), '\n');
   // Read exactly to the count: no END wait, and the line feed stays for the next read.
-  s.send(":WAVeform:TRACe? C1");
-  EXPECT_EQ(s.read(11).status, VI_SUCCESS_MAX_CNT);
-  const auto data = s.read(1000);
+  s.Send(":WAVeform:TRACe? C1");
+  EXPECT_EQ(s.ReadUpTo(11).status, VI_SUCCESS_MAX_CNT);
+  const auto data = s.ReadUpTo(1000);
   EXPECT_EQ(data.status, VI_SUCCESS_MAX_CNT);
   EXPECT_EQ(data.bytes, all.bytes.substr(0, 1000));
-  const auto last = s.read(1);
+  const auto last = s.ReadUpTo(1);
   EXPECT_EQ(last.status, VI_SUCCESS_MAX_CNT);
   EXPECT_EQ(last.bytes, "\n");
 }
 
 TEST_F(VisaStandIn, SuppressedEndLetsAPauseNotEndARead) {
-  Session s(sim_->resource());
-  s.send("*RST");
-  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0); // END suppressed, as in text mode
-  s.timeout(300);
-  s.send(":WAVeform:TRACe? C1");
-  const auto r = s.read(5000);
+  Session s(sim_->Resource());
+  s.Send("*RST");
+  Visa().setAttribute(s.Vi(), VI_ATTR_TERMCHAR_EN, 0); // END suppressed, as in text mode
+  s.Timeout(300);
+  s.Send(":WAVeform:TRACe? C1");
+  const auto r = s.ReadUpTo(5000);
   EXPECT_EQ(r.status, VI_ERROR_TMO);
   EXPECT_EQ(r.bytes.size(), 1012u); // everything that came, the partial read's bytes included
 }
 
 TEST_F(VisaStandIn, LargeBlockReadInSmallPiecesEndsOnlyAtItsEnd) {
-  Session s(sim_->resource());
-  s.send("*RST");
-  s.send(":acq:mdep 1.6e+07");
-  s.timeout(10000);
-  s.binaryMode();
-  s.send(":WAVeform:DATA? C1");
-  ASSERT_EQ(s.read(11).bytes, "#9016000000");
+  Session s(sim_->Resource());
+  s.Send("*RST");
+  s.Send(":acq:mdep 1.6e+07");
+  s.Timeout(10000);
+  s.BinaryMode();
+  s.Send(":WAVeform:DATA? C1");
+  ASSERT_EQ(s.ReadUpTo(11).bytes, "#9016000000");
   std::size_t total = 0;
   std::size_t shortReads = 0;
   ViStatus status = VI_SUCCESS_MAX_CNT;
   std::vector<unsigned char> chunk(1024);
   while (status == VI_SUCCESS_MAX_CNT) {
     ViUInt32 n = 0;
-    status = visa().read(s.vi(), chunk.data(), 1024, &n);
+    status = Visa().read(s.Vi(), chunk.data(), 1024, &n);
     total += n;
     shortReads += n < 1024 ? 1 : 0;
   }
   EXPECT_EQ(status, VI_SUCCESS);
   EXPECT_EQ(total, 16000001u);
   EXPECT_EQ(shortReads, 1u);
-  s.send(":acq:mdep 10000");
+  s.Send(":acq:mdep 10000");
 }
 
 TEST_F(VisaStandIn, ClearDiscardsPendingOutput) {
-  Session s(sim_->resource());
-  s.timeout(200);
-  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
+  Session s(sim_->Resource());
+  s.Timeout(200);
+  ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
   std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the reply arrive
-  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
-  const auto r = s.read(1024);
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_SUCCESS);
+  const auto r = s.ReadUpTo(1024);
   EXPECT_EQ(r.status, VI_ERROR_TMO);
   EXPECT_EQ(r.bytes.size(), 0u);
-  EXPECT_EQ(s.query("*IDN?"), kIdentity);
+  EXPECT_EQ(s.Query("*IDN?"), kIdentity);
 }
 
 TEST_F(VisaStandIn, ClearInTheMiddleOfALongBlockLeavesNothingOfIt) {
-  Session s(sim_->resource());
-  s.send("*RST");
-  s.send(":acq:mdep 4e+06");
-  s.timeout(5000);
-  s.binaryMode();
-  s.send(":WAVeform:DATA? C1");
-  EXPECT_EQ(s.read(4096).status, VI_SUCCESS_MAX_CNT);
-  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
-  s.textMode();
-  EXPECT_EQ(s.query("*IDN?"), kIdentity);
-  s.send(":acq:mdep 10000");
+  Session s(sim_->Resource());
+  s.Send("*RST");
+  s.Send(":acq:mdep 4e+06");
+  s.Timeout(5000);
+  s.BinaryMode();
+  s.Send(":WAVeform:DATA? C1");
+  EXPECT_EQ(s.ReadUpTo(4096).status, VI_SUCCESS_MAX_CNT);
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_SUCCESS);
+  s.TextMode();
+  EXPECT_EQ(s.Query("*IDN?"), kIdentity);
+  s.Send(":acq:mdep 10000");
 }
 
 // Every setter and query of the library writes its line and then clears twice: once at the start
@@ -239,25 +239,25 @@ TEST_F(VisaStandIn, ClearInTheMiddleOfALongBlockLeavesNothingOfIt) {
 // out of step. The lines between the clears leave no reply, a short one, or a block in flight.
 TEST(DeviceClear, ASlowInstrumentAnswersEveryClear) {
   SimProcess slow({"--slow-us", "2000"});
-  ASSERT_TRUE(slow.started());
-  Session s(slow.resource());
-  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
+  ASSERT_TRUE(slow.Started());
+  Session s(slow.Resource());
+  ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
   constexpr auto kBound = std::chrono::seconds(1); // far below the 2 s a lost clear waits
   const char *lines[] = {":chan2:scal 0.2", "*IDN?",           ":WAVeform:TRACe? C1", ":acq:mdep 1e+06",
                          ":WAVeform:DATA? C1", ":acq:mdep 10000", ":chan2:scal 0.5"};
   for (int round = 0; round < 42; ++round) {
     const char *line = lines[round % std::size(lines)];
-    ASSERT_EQ(s.send(line), VI_SUCCESS);
+    ASSERT_EQ(s.Send(line), VI_SUCCESS);
     for (int k = 1; k <= 2; ++k) {
       const auto start = std::chrono::steady_clock::now();
-      const ViStatus status = visa().clear(s.vi());
+      const ViStatus status = Visa().clear(s.Vi());
       const auto took = std::chrono::steady_clock::now() - start;
       ASSERT_EQ(status, VI_SUCCESS) << "round " << round << " (" << line << "), clear " << k;
       ASSERT_LT(took, kBound) << "round " << round << " (" << line << "), clear " << k;
     }
   }
-  EXPECT_EQ(s.query(":chan2:scal?"), "5.000000E-01"); // the lines were carried out, in order
-  EXPECT_EQ(s.query("*IDN?"), kIdentity);             // and nothing old is left to read
+  EXPECT_EQ(s.Query(":chan2:scal?"), "5.000000E-01"); // the lines were carried out, in order
+  EXPECT_EQ(s.Query("*IDN?"), kIdentity);             // and nothing old is left to read
 }
 
 // The instrument's side of the clear handshake played by a script on a raw socket, so that a
@@ -276,7 +276,7 @@ public:
     getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this, script = std::move(script)] {
-      if (wait(listener_, POLLIN)) {
+      if (Wait(listener_, POLLIN)) {
         fd_ = accept(listener_, nullptr, nullptr);
         script(*this);
       }
@@ -287,30 +287,30 @@ public:
     close(fd_);
     close(listener_);
   }
-  std::string resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
+  std::string Resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
 
   // The host's next urgent byte (a device clear's request); -1 when none came.
-  int takeUrgent() {
+  int TakeUrgent() {
     unsigned char byte = 0;
-    return wait(fd_, POLLPRI) && recv(fd_, &byte, 1, MSG_OOB) == 1 ? byte : -1;
+    return Wait(fd_, POLLPRI) && recv(fd_, &byte, 1, MSG_OOB) == 1 ? byte : -1;
   }
   // The host's next command line, without its line feed.
-  std::string takeLine() {
+  std::string TakeLine() {
     std::string line;
     char c = 0;
-    while (wait(fd_, POLLIN) && recv(fd_, &c, 1, 0) == 1 && c != '\n') {
+    while (Wait(fd_, POLLIN) && recv(fd_, &c, 1, 0) == 1 && c != '\n') {
       line += c;
     }
     return line;
   }
-  void send(const std::string &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  void sendUrgent(int byte) {
+  void Send(const std::string &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void SendUrgent(int byte) {
     const auto b = static_cast<unsigned char>(byte);
     ::send(fd_, &b, 1, MSG_OOB | MSG_NOSIGNAL);
   }
 
 private:
-  static bool wait(int fd, short events) {
+  static bool Wait(int fd, short events) {
     pollfd p{fd, events, 0};
     return poll(&p, 1, 5000) == 1 && (p.revents & events) != 0;
   }
@@ -325,19 +325,19 @@ private:
 // that answer, and none of it may be taken for the reply to the next command.
 TEST(DeviceClear, OldOutputBeforeALateAnswerIsNotTakenForTheNextReply) {
   ScriptedInstrument instrument([](ScriptedInstrument &i) {
-    const int request = i.takeUrgent();
-    EXPECT_EQ(i.takeLine(), "*IDN?"); // written after the clear gave up
-    i.send("old output\n");
-    i.sendUrgent(request);
-    i.send("fresh reply\n");
+    const int request = i.TakeUrgent();
+    EXPECT_EQ(i.TakeLine(), "*IDN?"); // written after the clear gave up
+    i.Send("old output\n");
+    i.SendUrgent(request);
+    i.Send("fresh reply\n");
   });
-  Session s(instrument.resource());
-  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
-  s.timeout(100);
-  EXPECT_EQ(visa().clear(s.vi()), VI_ERROR_TMO);
-  s.timeout(2000);
-  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
-  const auto r = s.read(1024);
+  Session s(instrument.Resource());
+  ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
+  s.Timeout(100);
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_ERROR_TMO);
+  s.Timeout(2000);
+  ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
+  const auto r = s.ReadUpTo(1024);
   EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
   EXPECT_EQ(r.bytes, "fresh reply\n");
 }
@@ -346,65 +346,65 @@ TEST(DeviceClear, OldOutputBeforeALateAnswerIsNotTakenForTheNextReply) {
 // answer, and the old output between the two is dropped.
 TEST(DeviceClear, ALateAnswerDoesNotEndTheNextClear) {
   ScriptedInstrument instrument([](ScriptedInstrument &i) {
-    const int first = i.takeUrgent();
-    const int second = i.takeUrgent();
+    const int first = i.TakeUrgent();
+    const int second = i.TakeUrgent();
     EXPECT_NE(first, second);
-    i.sendUrgent(first);
-    i.send("old output\n");
+    i.SendUrgent(first);
+    i.Send("old output\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    i.sendUrgent(second);
-    EXPECT_EQ(i.takeLine(), "*IDN?");
-    i.send("fresh reply\n");
+    i.SendUrgent(second);
+    EXPECT_EQ(i.TakeLine(), "*IDN?");
+    i.Send("fresh reply\n");
   });
-  Session s(instrument.resource());
-  ASSERT_EQ(s.openStatus(), VI_SUCCESS);
-  s.timeout(100);
-  EXPECT_EQ(visa().clear(s.vi()), VI_ERROR_TMO);
-  s.timeout(2000);
-  EXPECT_EQ(visa().clear(s.vi()), VI_SUCCESS);
-  ASSERT_EQ(s.send("*IDN?"), VI_SUCCESS);
-  const auto r = s.read(1024);
+  Session s(instrument.Resource());
+  ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
+  s.Timeout(100);
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_ERROR_TMO);
+  s.Timeout(2000);
+  EXPECT_EQ(Visa().clear(s.Vi()), VI_SUCCESS);
+  ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
+  const auto r = s.ReadUpTo(1024);
   EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
   EXPECT_EQ(r.bytes, "fresh reply\n");
 }
 
 TEST_F(VisaStandIn, ReadTimesOutWithThePartOfABlockThatCame) {
   SimProcess stalling({"--stall-after", "100"});
-  ASSERT_TRUE(stalling.started());
-  Session s(stalling.resource());
-  visa().setAttribute(s.vi(), VI_ATTR_TERMCHAR_EN, 0);
-  s.timeout(300);
-  s.send(":WAVeform:TRACe? C1");
-  const auto r = s.read(5000);
+  ASSERT_TRUE(stalling.Started());
+  Session s(stalling.Resource());
+  Visa().setAttribute(s.Vi(), VI_ATTR_TERMCHAR_EN, 0);
+  s.Timeout(300);
+  s.Send(":WAVeform:TRACe? C1");
+  const auto r = s.ReadUpTo(5000);
   EXPECT_EQ(r.status, VI_ERROR_TMO);
   EXPECT_EQ(r.bytes.size(), 111u);
   EXPECT_EQ(r.bytes.substr(0, 11), "#9000001000");
   // With END counting, the stall reads as the end of the message instead.
-  s.binaryMode();
-  s.send(":WAVeform:TRACe? C1");
-  const auto paused = s.read(5000);
+  s.BinaryMode();
+  s.Send(":WAVeform:TRACe? C1");
+  const auto paused = s.ReadUpTo(5000);
   EXPECT_EQ(paused.status, VI_SUCCESS);
   EXPECT_EQ(paused.bytes.size(), 111u);
 }
 
 TEST_F(VisaStandIn, InstrumentThatHungUpGivesConnectionLost) {
   SimProcess leaving;
-  ASSERT_TRUE(leaving.started());
-  Session s(leaving.resource());
-  ASSERT_EQ(s.query("*IDN?"), kIdentity);
-  EXPECT_EQ(leaving.stop(), 0); // SIGTERM is a clean stop
-  EXPECT_EQ(s.read(1024).status, VI_ERROR_CONN_LOST);
-  EXPECT_EQ(s.send("*IDN?"), VI_ERROR_CONN_LOST);
-  EXPECT_EQ(visa().close(s.vi()), VI_SUCCESS);
+  ASSERT_TRUE(leaving.Started());
+  Session s(leaving.Resource());
+  ASSERT_EQ(s.Query("*IDN?"), kIdentity);
+  EXPECT_EQ(leaving.Stop(), 0); // SIGTERM is a clean stop
+  EXPECT_EQ(s.ReadUpTo(1024).status, VI_ERROR_CONN_LOST);
+  EXPECT_EQ(s.Send("*IDN?"), VI_ERROR_CONN_LOST);
+  EXPECT_EQ(Visa().close(s.Vi()), VI_SUCCESS);
 }
 
 TEST_F(VisaStandIn, WriteToAnInstrumentThatHungUpFailsAtOnce) {
   SimProcess leaving;
-  ASSERT_TRUE(leaving.started());
-  Session s(leaving.resource());
-  ASSERT_EQ(s.query("*IDN?"), kIdentity);
-  leaving.stop();
-  EXPECT_EQ(s.send("*IDN?"), VI_ERROR_CONN_LOST);
+  ASSERT_TRUE(leaving.Started());
+  Session s(leaving.Resource());
+  ASSERT_EQ(s.Query("*IDN?"), kIdentity);
+  leaving.Stop();
+  EXPECT_EQ(s.Send("*IDN?"), VI_ERROR_CONN_LOST);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "instrument_session.h"
+#include "instrument_session.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@ constexpr ViUInt32 kClearBoundMs = 10000; // longest wait for the instrument's a
 // costs that much extra at the end of every such read (a block's last read), and a sender that
 // stalls longer than this in mid-message looks as if it had ended. A read whose count is met
 // returns at once. VARNELO_SIM_VISA_QUIET_MS overrides the 10 ms for slow machines.
-int quietIntervalMs() {
+int QuietIntervalMs() {
   static const int value = [] {
     const char *text = std::getenv("VARNELO_SIM_VISA_QUIET_MS");
     const long v = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
@@ -29,9 +29,9 @@ int quietIntervalMs() {
 
 InstrumentSession::InstrumentSession(net::Handle socket) : socket_(socket), in_(kInputBufferSize) {}
 
-InstrumentSession::~InstrumentSession() { net::closeSocket(socket_); }
+InstrumentSession::~InstrumentSession() { net::CloseSocket(socket_); }
 
-ViStatus InstrumentSession::setAttribute(ViAttr attr, ViAttrState value) {
+ViStatus InstrumentSession::SetAttribute(ViAttr attr, ViAttrState value) {
   const bool flag = value != 0;
   switch (attr) {
   case VI_ATTR_TERMCHAR_EN:
@@ -60,14 +60,14 @@ ViStatus InstrumentSession::setAttribute(ViAttr attr, ViAttrState value) {
   }
 }
 
-std::optional<InstrumentSession::Clock::time_point> InstrumentSession::deadline() const {
+std::optional<InstrumentSession::Clock::time_point> InstrumentSession::Deadline() const {
   if (timeoutMs_ == VI_TMO_INFINITE) {
     return std::nullopt;
   }
   return Clock::now() + std::chrono::milliseconds(timeoutMs_);
 }
 
-int InstrumentSession::msUntil(const std::optional<Clock::time_point> &deadline) {
+int InstrumentSession::MsUntil(const std::optional<Clock::time_point> &deadline) {
   if (!deadline) {
     return -1;
   }
@@ -76,7 +76,7 @@ int InstrumentSession::msUntil(const std::optional<Clock::time_point> &deadline)
 }
 
 // Takes whatever the socket holds right now into the input buffer, without waiting.
-InstrumentSession::Fill InstrumentSession::fill() {
+InstrumentSession::Fill InstrumentSession::FillInput() {
   if (head_ == tail_) {
     head_ = tail_ = 0;
   } else if (tail_ == in_.size()) {
@@ -90,7 +90,7 @@ InstrumentSession::Fill InstrumentSession::fill() {
   if (awaitingAnswer_) {
     // A device clear gave up before its answer came; what comes before that answer is output
     // the instrument has dropped, not the reply to what was asked since.
-    switch (dropOld()) {
+    switch (DropOld()) {
     case Old::Answered:
       break;
     case Old::Dropped:
@@ -102,11 +102,11 @@ InstrumentSession::Fill InstrumentSession::fill() {
       return Fill::Failed;
     }
   }
-  if (net::atUrgentMark(socket_) == 1) {
+  if (net::AtUrgentMark(socket_) == 1) {
     unsigned char stray = 0; // an urgent byte nothing waits for would stop every read at its mark
-    net::receiveUrgent(socket_, stray);
+    net::ReceiveUrgent(socket_, stray);
   }
-  const auto r = net::receiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
+  const auto r = net::ReceiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
   switch (r.state) {
   case net::Io::Ok:
     tail_ += r.count;
@@ -126,10 +126,10 @@ InstrumentSession::Fill InstrumentSession::fill() {
 // the read position has reached its mark, else drops the old output before it (into the free part
 // of the input buffer). An earlier clear's answer, come late, is dropped too: its mark lies before
 // the one waited for.
-InstrumentSession::Old InstrumentSession::dropOld() {
-  if (net::atUrgentMark(socket_) == 1) {
+InstrumentSession::Old InstrumentSession::DropOld() {
+  if (net::AtUrgentMark(socket_) == 1) {
     unsigned char answer = 0;
-    const auto u = net::receiveUrgent(socket_, answer);
+    const auto u = net::ReceiveUrgent(socket_, answer);
     if (u.state == net::Io::Ok) {
       if (answer != lastClear_) {
         return Old::Dropped;
@@ -146,7 +146,7 @@ InstrumentSession::Old InstrumentSession::dropOld() {
     }
     // Not here yet, or the mark of an urgent byte taken before, which a normal read passes.
   }
-  const auto r = net::receiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
+  const auto r = net::ReceiveSome(socket_, in_.data() + tail_, in_.size() - tail_);
   switch (r.state) {
   case net::Io::Ok:
     return Old::Dropped;
@@ -161,14 +161,14 @@ InstrumentSession::Old InstrumentSession::dropOld() {
   return Old::Failed;
 }
 
-void InstrumentSession::takeBuffered(unsigned char *dst, std::size_t n) {
+void InstrumentSession::TakeBuffered(unsigned char *dst, std::size_t n) {
   std::memcpy(dst, in_.data() + head_, n);
   head_ += n;
 }
 
-ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &received) {
+ViStatus InstrumentSession::Read(unsigned char *buf, ViUInt32 count, ViUInt32 &received) {
   received = 0;
-  const auto until = deadline();
+  const auto until = Deadline();
   for (;;) {
     if (head_ < tail_ && received < count) {
       std::size_t n = std::min<std::size_t>(tail_ - head_, count - received);
@@ -176,12 +176,12 @@ ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &r
         const void *hit = std::memchr(in_.data() + head_, termChar_, n);
         if (hit != nullptr) {
           n = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - (in_.data() + head_)) + 1;
-          takeBuffered(buf + received, n);
+          TakeBuffered(buf + received, n);
           received += static_cast<ViUInt32>(n);
           return VI_SUCCESS_TERM_CHAR;
         }
       }
-      takeBuffered(buf + received, n);
+      TakeBuffered(buf + received, n);
       received += static_cast<ViUInt32>(n);
     }
     if (received == count) {
@@ -192,7 +192,7 @@ ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &r
       // The instrument hung up: its last bytes end the message if END counts, else the read fails.
       return endCounts && received > 0 ? VI_SUCCESS : VI_ERROR_CONN_LOST;
     }
-    const Fill got = fill();
+    const Fill got = FillInput();
     if (got == Fill::Got || got == Fill::Closed) {
       continue;
     }
@@ -200,15 +200,15 @@ ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &r
       return VI_ERROR_IO;
     }
     const bool pauseEnds = endCounts && received > 0;
-    const int left = msUntil(until);
+    const int left = MsUntil(until);
     if (left == 0) {
       return VI_ERROR_TMO; // also when old output to drop keeps the socket readable
     }
     int wait = left;
-    if (pauseEnds && (wait < 0 || wait > quietIntervalMs())) {
-      wait = quietIntervalMs();
+    if (pauseEnds && (wait < 0 || wait > QuietIntervalMs())) {
+      wait = QuietIntervalMs();
     }
-    const int w = net::waitReadable(socket_, wait);
+    const int w = net::WaitReadable(socket_, wait);
     if (w < 0) {
       return VI_ERROR_IO;
     }
@@ -223,19 +223,19 @@ ViStatus InstrumentSession::read(unsigned char *buf, ViUInt32 count, ViUInt32 &r
   }
 }
 
-ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent) {
+ViStatus InstrumentSession::Write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent) {
   sent = 0;
   // A hang-up already waiting on the socket shows only on reading; look for it first so that a
   // write to a vanished instrument fails at once instead of vanishing into the socket.
-  if (!peerClosed_ && net::waitReadable(socket_, 0) == 1) {
-    fill();
+  if (!peerClosed_ && net::WaitReadable(socket_, 0) == 1) {
+    FillInput();
   }
   if (peerClosed_) {
     return VI_ERROR_CONN_LOST;
   }
-  const auto until = deadline();
+  const auto until = Deadline();
   while (sent < count) {
-    const auto r = net::sendSome(socket_, buf + sent, count - sent);
+    const auto r = net::SendSome(socket_, buf + sent, count - sent);
     if (r.state == net::Io::Ok) {
       sent += static_cast<ViUInt32>(r.count);
       continue;
@@ -247,7 +247,7 @@ ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUI
     if (r.state == net::Io::Failed) {
       return VI_ERROR_IO;
     }
-    const int w = net::waitWritable(socket_, msUntil(until));
+    const int w = net::WaitWritable(socket_, MsUntil(until));
     if (w < 0) {
       return VI_ERROR_IO;
     }
@@ -268,7 +268,7 @@ ViStatus InstrumentSession::write(const unsigned char *buf, ViUInt32 count, ViUI
 // one round trip and waits on no pause; it is bounded by the session timeout (at most
 // kClearBoundMs). A peer that never answers gives VI_ERROR_TMO after that bound, and reads drop
 // what comes until the answer does.
-ViStatus InstrumentSession::clear() {
+ViStatus InstrumentSession::Clear() {
   head_ = tail_ = 0;
   if (peerClosed_) {
     return VI_ERROR_CONN_LOST;
@@ -276,10 +276,10 @@ ViStatus InstrumentSession::clear() {
   const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs_ == VI_TMO_INFINITE
                                                                   ? kClearBoundMs
                                                                   : std::min<ViUInt32>(timeoutMs_, kClearBoundMs));
-  const auto left = [&until] { return msUntil(until); };
+  const auto left = [&until] { return MsUntil(until); };
   const unsigned char request = static_cast<unsigned char>(lastClear_ + 1);
   for (;;) {
-    const auto r = net::sendUrgent(socket_, request);
+    const auto r = net::SendUrgent(socket_, request);
     if (r.state == net::Io::Ok) {
       break;
     }
@@ -287,14 +287,14 @@ ViStatus InstrumentSession::clear() {
       peerClosed_ = true;
       return VI_ERROR_CONN_LOST;
     }
-    if (r.state == net::Io::Failed || net::waitWritable(socket_, left()) != 1) {
+    if (r.state == net::Io::Failed || net::WaitWritable(socket_, left()) != 1) {
       return r.state == net::Io::Failed ? VI_ERROR_IO : VI_ERROR_TMO;
     }
   }
   lastClear_ = request;
   awaitingAnswer_ = true;
   for (;;) {
-    switch (dropOld()) {
+    switch (DropOld()) {
     case Old::Answered:
       return VI_SUCCESS;
     case Old::Closed:
@@ -302,7 +302,7 @@ ViStatus InstrumentSession::clear() {
     case Old::Failed:
       return VI_ERROR_IO;
     case Old::Nothing: {
-      const int w = net::waitReadable(socket_, left());
+      const int w = net::WaitReadable(socket_, left());
       if (w <= 0) {
         return w < 0 ? VI_ERROR_IO : VI_ERROR_TMO;
       }

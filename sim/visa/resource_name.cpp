@@ -1,4 +1,4 @@
-#include "resource_name.h"
+#include "resource_name.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,17 +7,17 @@
 namespace visa_sim {
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
+bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
-bool allDigits(std::string_view s) {
+bool AllDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string_view> splitFields(std::string_view name) {
+std::vector<std::string_view> SplitFields(std::string_view name) {
   std::vector<std::string_view> out;
   for (;;) {
     const auto at = name.find("::");
@@ -30,18 +30,18 @@ std::vector<std::string_view> splitFields(std::string_view name) {
 }
 
 // "TCPIP" with an optional decimal board number, any letter case.
-bool isTcpipInterface(std::string_view field) {
-  return field.size() >= 5 && equalsNoCase(field.substr(0, 5), "TCPIP") && allDigits(field.substr(5));
+bool IsTcpipInterface(std::string_view field) {
+  return field.size() >= 5 && EqualsNoCase(field.substr(0, 5), "TCPIP") && AllDigits(field.substr(5));
 }
 
-bool validHost(std::string_view host) {
+bool ValidHost(std::string_view host) {
   return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
     return std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c));
   });
 }
 
-std::optional<std::uint16_t> parsePort(std::string_view field) {
-  if (field.empty() || field.size() > 5 || !allDigits(field)) {
+std::optional<std::uint16_t> ParsePort(std::string_view field) {
+  if (field.empty() || field.size() > 5 || !AllDigits(field)) {
     return std::nullopt;
   }
   unsigned value = 0;
@@ -56,22 +56,22 @@ std::optional<std::uint16_t> parsePort(std::string_view field) {
 
 } // namespace
 
-ParsedName parseResourceName(std::string_view name) {
+ParsedName ParseResourceName(std::string_view name) {
   const ParsedName malformed{NameKind::Malformed, {}};
-  const auto fields = splitFields(name);
-  if (fields.empty() || !isTcpipInterface(fields[0])) {
+  const auto fields = SplitFields(name);
+  if (fields.empty() || !IsTcpipInterface(fields[0])) {
     return malformed;
   }
-  if (fields.size() == 4 && equalsNoCase(fields[3], "SOCKET")) {
-    const auto port = parsePort(fields[2]);
-    if (!validHost(fields[1]) || !port) {
+  if (fields.size() == 4 && EqualsNoCase(fields[3], "SOCKET")) {
+    const auto port = ParsePort(fields[2]);
+    if (!ValidHost(fields[1]) || !port) {
       return malformed;
     }
     return {NameKind::Socket, {std::string(fields[1]), *port}};
   }
   // TCPIP[board]::host[::device]::INSTR names the network-instrument protocol, which this
   // stand-in does not speak.
-  if ((fields.size() == 3 || fields.size() == 4) && equalsNoCase(fields.back(), "INSTR") && validHost(fields[1])) {
+  if ((fields.size() == 3 || fields.size() == 4) && EqualsNoCase(fields.back(), "INSTR") && ValidHost(fields[1])) {
     return {NameKind::OtherTcpip, {}};
   }
   return malformed;

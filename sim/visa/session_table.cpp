@@ -1,4 +1,4 @@
-#include "session_table.h"
+#include "session_table.hpp"
 
 #include <array>
 #include <mutex>
@@ -21,14 +21,14 @@ struct Table {
   ViSession lastId = 0;
 };
 
-Table &table() {
+Table &SessionTable() {
   static Table t;
   return t;
 }
 
 // Ids start at an odd-looking base and are not reused soon, so that a stale or invented handle
 // is recognised as unknown. Caller holds the lock.
-ViSession nextId(Table &t) {
+ViSession NextId(Table &t) {
   for (;;) {
     t.lastId = t.lastId < 0x1000u ? 0x1001u : t.lastId + 1;
     bool used = false;
@@ -41,7 +41,7 @@ ViSession nextId(Table &t) {
   }
 }
 
-Entry *find(Table &t, ViSession id) {
+Entry *Find(Table &t, ViSession id) {
   if (id == 0) {
     return nullptr;
   }
@@ -53,12 +53,12 @@ Entry *find(Table &t, ViSession id) {
   return nullptr;
 }
 
-ViStatus add(ViSession rm, InstrumentPtr session, ViSession &id) {
-  Table &t = table();
+ViStatus Add(ViSession rm, InstrumentPtr session, ViSession &id) {
+  Table &t = SessionTable();
   std::lock_guard<std::mutex> guard(t.lock);
   for (Entry &e : t.entries) {
     if (e.id == 0) {
-      e = Entry{nextId(t), rm, std::move(session)};
+      e = Entry{NextId(t), rm, std::move(session)};
       id = e.id;
       return VI_SUCCESS;
     }
@@ -68,29 +68,29 @@ ViStatus add(ViSession rm, InstrumentPtr session, ViSession &id) {
 
 } // namespace
 
-ViStatus addResourceManager(ViSession &id) { return add(0, nullptr, id); }
+ViStatus AddResourceManager(ViSession &id) { return Add(0, nullptr, id); }
 
-ViStatus addInstrument(ViSession rm, InstrumentPtr session, ViSession &id) { return add(rm, std::move(session), id); }
+ViStatus AddInstrument(ViSession rm, InstrumentPtr session, ViSession &id) { return Add(rm, std::move(session), id); }
 
-bool isResourceManager(ViSession id) {
-  Table &t = table();
+bool IsResourceManager(ViSession id) {
+  Table &t = SessionTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  const Entry *e = find(t, id);
+  const Entry *e = Find(t, id);
   return e != nullptr && e->rm == 0;
 }
 
-InstrumentPtr findInstrument(ViSession id) {
-  Table &t = table();
+InstrumentPtr FindInstrument(ViSession id) {
+  Table &t = SessionTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  const Entry *e = find(t, id);
+  const Entry *e = Find(t, id);
   return e != nullptr ? e->instrument : nullptr;
 }
 
-ViStatus closeSession(ViSession id) {
+ViStatus CloseSession(ViSession id) {
   std::vector<InstrumentPtr> closing; // released after the lock, which closes their sockets
-  Table &t = table();
+  Table &t = SessionTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  Entry *e = find(t, id);
+  Entry *e = Find(t, id);
   if (e == nullptr) {
     return VI_ERROR_INV_OBJECT;
   }

@@ -1,5 +1,5 @@
 // POSIX sockets for the stand-in VISA library.
-#include "socket.h"
+#include "socket.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -11,17 +11,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "socket_connect.h"
+#include "socket_connect.hpp"
 
 namespace visa_sim::net {
 namespace {
 
-bool setNonBlocking(int fd) {
+bool SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL, 0);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-int waitFor(Handle h, short events, int timeoutMs) {
+int WaitFor(Handle h, short events, int timeoutMs) {
   pollfd p{static_cast<int>(h), events, 0};
   for (;;) {
     const int r = poll(&p, 1, timeoutMs);
@@ -37,12 +37,12 @@ int waitFor(Handle h, short events, int timeoutMs) {
 }
 
 // One non-blocking connect attempt to one address, bounded by deadline.
-Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
+Handle ConnectToAddress(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
   const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
   if (fd < 0) {
     return kInvalid;
   }
-  if (!setNonBlocking(fd)) {
+  if (!SetNonBlocking(fd)) {
     close(fd);
     return kInvalid;
   }
@@ -54,7 +54,7 @@ Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point dead
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     int soError = 0;
     socklen_t len = sizeof soError;
-    if (left.count() <= 0 || waitFor(fd, POLLOUT, static_cast<int>(left.count())) != 1 ||
+    if (left.count() <= 0 || WaitFor(fd, POLLOUT, static_cast<int>(left.count())) != 1 ||
         getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
       close(fd);
       return kInvalid;
@@ -67,22 +67,22 @@ Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point dead
 
 } // namespace
 
-Handle connectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
-  return connectFirstAddress(host, port, timeoutMs, error, connectOne);
+Handle ConnectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
+  return ConnectFirstAddress(host, port, timeoutMs, error, ConnectToAddress);
 }
 
-void closeSocket(Handle h) {
+void CloseSocket(Handle h) {
   if (h != kInvalid) {
     close(static_cast<int>(h));
   }
 }
 
-int waitReadable(Handle h, int timeoutMs) { return waitFor(h, POLLIN | POLLPRI, timeoutMs); }
-int waitWritable(Handle h, int timeoutMs) { return waitFor(h, POLLOUT, timeoutMs); }
+int WaitReadable(Handle h, int timeoutMs) { return WaitFor(h, POLLIN | POLLPRI, timeoutMs); }
+int WaitWritable(Handle h, int timeoutMs) { return WaitFor(h, POLLOUT, timeoutMs); }
 
 namespace {
 
-IoResult receiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) {
+IoResult ReceiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) {
   for (;;) {
     const ssize_t r = recv(static_cast<int>(h), buf, size, flags);
     if (r > 0) {
@@ -105,7 +105,7 @@ IoResult receiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) 
   }
 }
 
-IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flags) {
+IoResult SendWith(Handle h, const unsigned char *buf, std::size_t size, int flags) {
   for (;;) {
     // MSG_NOSIGNAL: a peer that went away gives EPIPE here instead of killing the host process.
     const ssize_t r = send(static_cast<int>(h), buf, size, flags | MSG_NOSIGNAL);
@@ -125,7 +125,7 @@ IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flag
 // Whether the peer's urgent byte waits at the read position, there or on its way. sockatmark alone
 // cannot tell: it stays 1 after the urgent byte has been taken, until a read moves on (and reads
 // skip that byte).
-bool urgentWaitsHere(Handle h) {
+bool UrgentWaitsHere(Handle h) {
   if (sockatmark(static_cast<int>(h)) != 1) {
     return false;
   }
@@ -136,27 +136,27 @@ bool urgentWaitsHere(Handle h) {
 
 } // namespace
 
-IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) {
-  if (urgentWaitsHere(h)) {
+IoResult ReceiveSome(Handle h, unsigned char *buf, std::size_t size) {
+  if (UrgentWaitsHere(h)) {
     return {Io::WouldBlock, 0};
   }
-  const IoResult shown = receiveWith(h, buf, size, MSG_PEEK);
+  const IoResult shown = ReceiveWith(h, buf, size, MSG_PEEK);
   // A peek that starts just as the urgent byte reaches the read position passes it; then the
   // bytes it showed lie beyond the mark and stay where they are.
-  if (shown.state != Io::Ok || urgentWaitsHere(h)) {
+  if (shown.state != Io::Ok || UrgentWaitsHere(h)) {
     return shown.state == Io::Ok ? IoResult{Io::WouldBlock, 0} : shown;
   }
   // The peek has the bytes in buf already; MSG_TRUNC takes them off the socket without a second
   // copy, which would double the cost of every byte of a deep capture.
-  return receiveWith(h, buf, shown.count, MSG_TRUNC);
+  return ReceiveWith(h, buf, shown.count, MSG_TRUNC);
 }
 
-IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }
+IoResult SendSome(Handle h, const unsigned char *buf, std::size_t size) { return SendWith(h, buf, size, 0); }
 
-IoResult sendUrgent(Handle h, unsigned char byte) { return sendWith(h, &byte, 1, MSG_OOB); }
+IoResult SendUrgent(Handle h, unsigned char byte) { return SendWith(h, &byte, 1, MSG_OOB); }
 
-int atUrgentMark(Handle h) { return sockatmark(static_cast<int>(h)); }
+int AtUrgentMark(Handle h) { return sockatmark(static_cast<int>(h)); }
 
-IoResult receiveUrgent(Handle h, unsigned char &byte) { return receiveWith(h, &byte, 1, MSG_OOB); }
+IoResult ReceiveUrgent(Handle h, unsigned char &byte) { return ReceiveWith(h, &byte, 1, MSG_OOB); }
 
 } // namespace visa_sim::net

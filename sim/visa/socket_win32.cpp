@@ -10,12 +10,12 @@
 // the clear has returned. Everything readable before the answer is therefore old output, and
 // "at the mark" here means: the urgent byte is waiting and no normal byte is readable. The clear
 // drains normal bytes until that holds, then takes the urgent byte.
-#include "socket.h"
+#include "socket.hpp"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "socket_connect.h"
+#include "socket_connect.hpp"
 
 #include <chrono>
 
@@ -24,7 +24,7 @@ namespace {
 
 // Winsock is started on first use and left running: DllMain must not start it, and the library
 // may be unloaded while a host still uses Winsock itself.
-bool startWinsock() {
+bool StartWinsock() {
   static const bool started = [] {
     WSADATA data{};
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -32,9 +32,9 @@ bool startWinsock() {
   return started;
 }
 
-SOCKET sock(Handle h) { return static_cast<SOCKET>(h); }
+SOCKET Sock(Handle h) { return static_cast<SOCKET>(h); }
 
-timeval *toTimeval(int timeoutMs, timeval &tv) {
+timeval *ToTimeval(int timeoutMs, timeval &tv) {
   if (timeoutMs < 0) {
     return nullptr;
   }
@@ -45,7 +45,7 @@ timeval *toTimeval(int timeoutMs, timeval &tv) {
 
 // select() on one socket: readable (urgent data included, through the exception set), writable,
 // or both of a connect's outcomes. 1 ready, 0 time is up, -1 failure.
-int waitFor(Handle h, bool read, bool write, int timeoutMs) {
+int WaitFor(Handle h, bool read, bool write, int timeoutMs) {
   fd_set readSet;
   fd_set writeSet;
   fd_set exceptSet;
@@ -53,15 +53,15 @@ int waitFor(Handle h, bool read, bool write, int timeoutMs) {
   FD_ZERO(&writeSet);
   FD_ZERO(&exceptSet);
   if (read) {
-    FD_SET(sock(h), &readSet);
+    FD_SET(Sock(h), &readSet);
   }
   if (write) {
-    FD_SET(sock(h), &writeSet);
+    FD_SET(Sock(h), &writeSet);
   }
   // Urgent data, and a failed connect, show in the exception set.
-  FD_SET(sock(h), &exceptSet);
+  FD_SET(Sock(h), &exceptSet);
   timeval tv{};
-  const int r = select(0, &readSet, &writeSet, &exceptSet, toTimeval(timeoutMs, tv));
+  const int r = select(0, &readSet, &writeSet, &exceptSet, ToTimeval(timeoutMs, tv));
   if (r == SOCKET_ERROR) {
     return -1;
   }
@@ -70,19 +70,19 @@ int waitFor(Handle h, bool read, bool write, int timeoutMs) {
   return r == 0 ? 0 : 1;
 }
 
-bool setNonBlocking(SOCKET s) {
+bool SetNonBlocking(SOCKET s) {
   u_long on = 1;
   return ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
 // One non-blocking connect attempt to one address, bounded by deadline.
-Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
+Handle ConnectToAddress(const addrinfo *ai, std::chrono::steady_clock::time_point deadline) {
   const SOCKET s = WSASocketW(ai->ai_family, ai->ai_socktype, ai->ai_protocol, nullptr, 0,
                               WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) {
     return kInvalid;
   }
-  if (!setNonBlocking(s)) {
+  if (!SetNonBlocking(s)) {
     closesocket(s);
     return kInvalid;
   }
@@ -94,7 +94,7 @@ Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point dead
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     int soError = 0;
     int len = sizeof soError;
-    if (left.count() <= 0 || waitFor(static_cast<Handle>(s), false, true, static_cast<int>(left.count())) != 1 ||
+    if (left.count() <= 0 || WaitFor(static_cast<Handle>(s), false, true, static_cast<int>(left.count())) != 1 ||
         getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&soError), &len) != 0 || soError != 0) {
       closesocket(s);
       return kInvalid;
@@ -105,12 +105,12 @@ Handle connectOne(const addrinfo *ai, std::chrono::steady_clock::time_point dead
   return static_cast<Handle>(s);
 }
 
-bool isClosedError(int error) {
+bool IsClosedError(int error) {
   return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN || error == WSAENETRESET;
 }
 
-IoResult receiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) {
-  const int n = recv(sock(h), reinterpret_cast<char *>(buf), static_cast<int>(size), flags);
+IoResult ReceiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) {
+  const int n = recv(Sock(h), reinterpret_cast<char *>(buf), static_cast<int>(size), flags);
   if (n > 0) {
     return {Io::Ok, static_cast<std::size_t>(n)};
   }
@@ -122,12 +122,12 @@ IoResult receiveWith(Handle h, unsigned char *buf, std::size_t size, int flags) 
   if (error == WSAEWOULDBLOCK || (error == WSAEINVAL && (flags & MSG_OOB) != 0)) {
     return {Io::WouldBlock, 0};
   }
-  return {isClosedError(error) ? Io::Closed : Io::Failed, 0};
+  return {IsClosedError(error) ? Io::Closed : Io::Failed, 0};
 }
 
-IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flags) {
+IoResult SendWith(Handle h, const unsigned char *buf, std::size_t size, int flags) {
   // Winsock raises no signal for a peer that went away; the error comes back here.
-  const int n = send(sock(h), reinterpret_cast<const char *>(buf), static_cast<int>(size), flags);
+  const int n = send(Sock(h), reinterpret_cast<const char *>(buf), static_cast<int>(size), flags);
   if (n >= 0) {
     return {Io::Ok, static_cast<std::size_t>(n)};
   }
@@ -135,52 +135,52 @@ IoResult sendWith(Handle h, const unsigned char *buf, std::size_t size, int flag
   if (error == WSAEWOULDBLOCK) {
     return {Io::WouldBlock, 0};
   }
-  return {isClosedError(error) ? Io::Closed : Io::Failed, 0};
+  return {IsClosedError(error) ? Io::Closed : Io::Failed, 0};
 }
 
 } // namespace
 
-Handle connectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
-  if (!startWinsock()) {
+Handle ConnectTcp(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error) {
+  if (!StartWinsock()) {
     error = ConnectError::Unreachable;
     return kInvalid;
   }
-  return connectFirstAddress(host, port, timeoutMs, error, connectOne);
+  return ConnectFirstAddress(host, port, timeoutMs, error, ConnectToAddress);
 }
 
-void closeSocket(Handle h) {
+void CloseSocket(Handle h) {
   if (h != kInvalid) {
-    closesocket(sock(h));
+    closesocket(Sock(h));
   }
 }
 
-int waitReadable(Handle h, int timeoutMs) { return waitFor(h, true, false, timeoutMs); }
-int waitWritable(Handle h, int timeoutMs) { return waitFor(h, false, true, timeoutMs); }
+int WaitReadable(Handle h, int timeoutMs) { return WaitFor(h, true, false, timeoutMs); }
+int WaitWritable(Handle h, int timeoutMs) { return WaitFor(h, false, true, timeoutMs); }
 
-IoResult receiveSome(Handle h, unsigned char *buf, std::size_t size) {
-  const IoResult shown = receiveWith(h, buf, size, MSG_PEEK);
-  return shown.state == Io::Ok ? receiveWith(h, buf, shown.count, 0) : shown;
+IoResult ReceiveSome(Handle h, unsigned char *buf, std::size_t size) {
+  const IoResult shown = ReceiveWith(h, buf, size, MSG_PEEK);
+  return shown.state == Io::Ok ? ReceiveWith(h, buf, shown.count, 0) : shown;
 }
 
-IoResult sendSome(Handle h, const unsigned char *buf, std::size_t size) { return sendWith(h, buf, size, 0); }
+IoResult SendSome(Handle h, const unsigned char *buf, std::size_t size) { return SendWith(h, buf, size, 0); }
 
-IoResult sendUrgent(Handle h, unsigned char byte) { return sendWith(h, &byte, 1, MSG_OOB); }
+IoResult SendUrgent(Handle h, unsigned char byte) { return SendWith(h, &byte, 1, MSG_OOB); }
 
 // See the top of this file: an urgent byte waits and nothing before it is left to read.
-int atUrgentMark(Handle h) {
+int AtUrgentMark(Handle h) {
   fd_set readSet;
   fd_set exceptSet;
   FD_ZERO(&readSet);
   FD_ZERO(&exceptSet);
-  FD_SET(sock(h), &readSet);
-  FD_SET(sock(h), &exceptSet);
+  FD_SET(Sock(h), &readSet);
+  FD_SET(Sock(h), &exceptSet);
   timeval now{};
   if (select(0, &readSet, nullptr, &exceptSet, &now) == SOCKET_ERROR) {
     return -1;
   }
-  return FD_ISSET(sock(h), &exceptSet) && !FD_ISSET(sock(h), &readSet) ? 1 : 0;
+  return FD_ISSET(Sock(h), &exceptSet) && !FD_ISSET(Sock(h), &readSet) ? 1 : 0;
 }
 
-IoResult receiveUrgent(Handle h, unsigned char &byte) { return receiveWith(h, &byte, 1, MSG_OOB); }
+IoResult ReceiveUrgent(Handle h, unsigned char &byte) { return ReceiveWith(h, &byte, 1, MSG_OOB); }
 
 } // namespace visa_sim::net

@@ -1,6 +1,5 @@
 // Runs the simulated oscilloscope as a child process on a free loopback port.
-#ifndef VARNELO_SIM_TESTS_SIM_PROCESS_H
-#define VARNELO_SIM_TESTS_SIM_PROCESS_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -14,16 +13,14 @@ public:
   SimProcess(const SimProcess &) = delete;
   SimProcess &operator=(const SimProcess &) = delete;
 
-  bool started() const { return port_ != 0; }
-  std::uint16_t port() const { return port_; }
-  std::string resource() const;
+  bool Started() const { return port_ != 0; }
+  std::uint16_t Port() const { return port_; }
+  std::string Resource() const;
   // SIGTERM, then a bounded wait (SIGKILL after it). The exit status, or -1 when it had to be
   // killed or was not running.
-  int stop();
+  int Stop();
 
 private:
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
 };
-
-#endif

@@ -1,9 +1,8 @@
 // Replies as streams of bytes: a text line, or a definite-length block whose data are made piece
 // by piece while the socket takes them.
-#ifndef VARNELO_SIM_SCOPE_OUTPUT_H
-#define VARNELO_SIM_SCOPE_OUTPUT_H
+#pragma once
 
-#include "samples.h"
+#include "samples.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -18,18 +17,18 @@ class Output {
 public:
   virtual ~Output() = default;
   // The next piece of the reply into out (replacing its content); false when nothing is left.
-  virtual bool next(std::vector<unsigned char> &out) = 0;
-  // How long the line stays quiet once the piece that next() made last has been sent.
-  virtual std::chrono::milliseconds pauseAfterPiece() const { return std::chrono::milliseconds(0); }
+  virtual bool Next(std::vector<unsigned char> &out) = 0;
+  // How long the line stays quiet once the piece that Next() made last has been sent.
+  virtual std::chrono::milliseconds PauseAfterPiece() const { return std::chrono::milliseconds(0); }
 };
 
 // The data part of a block: its announced size and its bytes in order.
 class BlockBody {
 public:
   virtual ~BlockBody() = default;
-  virtual std::uint64_t size() const = 0;
-  // Appends the next bytes, about maxBytes of them (it may overshoot; the block cuts at size()).
-  virtual void produce(std::vector<unsigned char> &out, std::size_t maxBytes) = 0;
+  virtual std::uint64_t Size() const = 0;
+  // Appends the next bytes, about maxBytes of them (it may overshoot; the block cuts at Size()).
+  virtual void Produce(std::vector<unsigned char> &out, std::size_t maxBytes) = 0;
 };
 
 // Misbehaviour asked for on the command line, applied to every block.
@@ -44,14 +43,12 @@ struct BlockFaults {
   std::uint64_t lieLength = 0;             // the header announces this many data bytes more than come
 };
 
-std::unique_ptr<Output> textReply(std::string text); // the text and a line feed
-std::unique_ptr<Output> blockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults);
+std::unique_ptr<Output> TextReply(std::string text); // the text and a line feed
+std::unique_ptr<Output> BlockReply(std::unique_ptr<BlockBody> body, const BlockFaults &faults);
 
 // A channel's samples in a transfer format: BYTE one byte per value, WORD two (the value
 // sign-extended, low byte first), ASCii "%+04d" texts separated by commas.
-std::unique_ptr<BlockBody> waveformBody(SampleGenerator samples, int format);
-std::unique_ptr<BlockBody> bytesBody(std::vector<unsigned char> bytes);
+std::unique_ptr<BlockBody> WaveformBody(SampleGenerator samples, int format);
+std::unique_ptr<BlockBody> BytesBody(std::vector<unsigned char> bytes);
 
 } // namespace scope_sim
-
-#endif

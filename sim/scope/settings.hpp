@@ -1,8 +1,7 @@
 // The instrument's settings and the waveform geometry that follows from them.
-#ifndef VARNELO_SIM_SCOPE_SETTINGS_H
-#define VARNELO_SIM_SCOPE_SETTINGS_H
+#pragma once
 
-#include "signals.h"
+#include "signals.hpp"
 
 #include <array>
 #include <cstdint>
@@ -35,9 +34,9 @@ struct Settings {
   bool running;
 };
 
-Settings defaultSettings();
-Channel &channel(Settings &s, int number);
-const Channel &channel(const Settings &s, int number);
+Settings DefaultSettings();
+Channel &ChannelOf(Settings &s, int number);
+const Channel &ChannelOf(const Settings &s, int number);
 
 inline constexpr int kDivisionsX = 10;
 inline constexpr int kDivisionsY = 8;
@@ -46,7 +45,7 @@ inline constexpr std::uint64_t kScreenPoints = 1000;
 inline constexpr std::uint64_t kMaxMemDepth = 250000000;
 
 // Peak and envelope acquisition deliver a (low, high) pair per point.
-bool pairedAcquisition(const Settings &s);
+bool PairedAcquisition(const Settings &s);
 
 enum class View { Data, Trace }; // the waveform memory, or the screen's points
 
@@ -60,10 +59,8 @@ struct Geometry {
 // and a raw sample r (signed 8-bit; a WORD sample is the same value sign-extended) stands for
 // vincrement * r + vorigin + offset volts, where offset is the channel offset that
 // ":CHANnel<n>:OFFSet?" reports. vorigin is 0 and vincrement is scale / 25.
-Geometry geometry(const Settings &s, View view);
-double vIncrement(const Channel &c);
-double vOrigin(const Channel &c);
+Geometry GeometryOf(const Settings &s, View view);
+double VIncrement(const Channel &c);
+double VOrigin(const Channel &c);
 
 } // namespace scope_sim
-
-#endif

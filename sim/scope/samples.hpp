@@ -1,9 +1,8 @@
 // Raw samples of one channel, made on the fly from its signal and the settings, so that a memory
 // of many millions of points never has to be held.
-#ifndef VARNELO_SIM_SCOPE_SAMPLES_H
-#define VARNELO_SIM_SCOPE_SAMPLES_H
+#pragma once
 
-#include "settings.h"
+#include "settings.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +14,14 @@ class SampleGenerator {
 public:
   SampleGenerator(const Settings &settings, int channel, View view);
 
-  std::uint64_t points() const { return points_; }
-  int valuesPerPoint() const { return paired_ ? 2 : 1; }
+  std::uint64_t Points() const { return points_; }
+  int ValuesPerPoint() const { return paired_ ? 2 : 1; }
   // The raw values of points [first, first + count): one per point, or (low, high) per point in
   // peak and envelope acquisition.
-  void generate(std::uint64_t first, std::size_t count, std::int8_t *out) const;
+  void Generate(std::uint64_t first, std::size_t count, std::int8_t *out) const;
 
 private:
-  std::size_t tableIndex(std::uint64_t point) const;
+  std::size_t TableIndex(std::uint64_t point) const;
 
   // The channel's signal over one period, already digitised through its scale and offset: a
   // point then costs a multiply-add and a look-up.
@@ -37,8 +36,6 @@ private:
 };
 
 // The raw code of a voltage on a channel: round((v - offset) / vincrement), held to -128..127.
-std::int8_t digitise(const Channel &c, double volts);
+std::int8_t Digitise(const Channel &c, double volts);
 
 } // namespace scope_sim
-
-#endif

@@ -1,9 +1,8 @@
 // The instrument's command set: one table of header patterns and handlers.
-#ifndef VARNELO_SIM_SCOPE_COMMANDS_H
-#define VARNELO_SIM_SCOPE_COMMANDS_H
+#pragma once
 
-#include "output.h"
-#include "settings.h"
+#include "output.hpp"
+#include "settings.hpp"
 
 #include <memory>
 #include <string_view>
@@ -11,14 +10,12 @@
 namespace scope_sim {
 
 struct Instrument {
-  Settings settings = defaultSettings();
+  Settings settings = DefaultSettings();
   BlockFaults faults;
 };
 
 // Carries out one command line (without its line feed). Returns the reply, or null for a
 // command that has none, a command it does not know and a parameter it does not take.
-std::unique_ptr<Output> execute(Instrument &instrument, std::string_view line);
+std::unique_ptr<Output> Execute(Instrument &instrument, std::string_view line);
 
 } // namespace scope_sim
-
-#endif

@@ -1,6 +1,5 @@
 // Parsing of the one resource form the stand-in serves: TCPIP[board]::host::port::SOCKET.
-#ifndef VARNELO_SIM_VISA_RESOURCE_NAME_H
-#define VARNELO_SIM_VISA_RESOURCE_NAME_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -25,8 +24,6 @@ struct ParsedName {
   SocketResource socket;
 };
 
-ParsedName parseResourceName(std::string_view name);
+ParsedName ParseResourceName(std::string_view name);
 
 } // namespace visa_sim
-
-#endif

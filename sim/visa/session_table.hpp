@@ -1,9 +1,8 @@
 // The small table of open sessions: resource managers and the instrument sessions opened
 // through them.
-#ifndef VARNELO_SIM_VISA_SESSION_TABLE_H
-#define VARNELO_SIM_VISA_SESSION_TABLE_H
+#pragma once
 
-#include "instrument_session.h"
+#include "instrument_session.hpp"
 #include "visa_types.h"
 
 #include <memory>
@@ -13,15 +12,13 @@ namespace visa_sim {
 using InstrumentPtr = std::shared_ptr<InstrumentSession>;
 
 // All return VI_SUCCESS or a VISA error; a full table gives VI_ERROR_SYSTEM_ERROR.
-ViStatus addResourceManager(ViSession &id);
-ViStatus addInstrument(ViSession rm, InstrumentPtr session, ViSession &id);
-bool isResourceManager(ViSession id);
+ViStatus AddResourceManager(ViSession &id);
+ViStatus AddInstrument(ViSession rm, InstrumentPtr session, ViSession &id);
+bool IsResourceManager(ViSession id);
 // The instrument session of id, or null. The pointer keeps the session alive during an operation
 // even if another thread closes it meanwhile.
-InstrumentPtr findInstrument(ViSession id);
+InstrumentPtr FindInstrument(ViSession id);
 // Closes id; a resource manager takes every session opened through it along.
-ViStatus closeSession(ViSession id);
+ViStatus CloseSession(ViSession id);
 
 } // namespace visa_sim
-
-#endif

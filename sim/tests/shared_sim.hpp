@@ -1,9 +1,8 @@
 // A fixture whose test suite shares one simulator process.
-#ifndef VARNELO_SIM_TESTS_SHARED_SIM_H
-#define VARNELO_SIM_TESTS_SHARED_SIM_H
+#pragma once
 
-#include "sim_process.h"
-#include "visa_client.h"
+#include "sim_process.hpp"
+#include "visa_client.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,10 +12,8 @@ protected:
   static void SetUpTestSuite() { sim_ = std::make_unique<SimProcess>(); }
   static void TearDownTestSuite() { sim_.reset(); }
   void SetUp() override {
-    ASSERT_TRUE(visa().loaded);
-    ASSERT_TRUE(sim_->started());
+    ASSERT_TRUE(Visa().loaded);
+    ASSERT_TRUE(sim_->Started());
   }
   static inline std::unique_ptr<SimProcess> sim_;
 };
-
-#endif

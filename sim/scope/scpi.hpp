@@ -1,8 +1,7 @@
 // Reading SCPI command lines: the header against a pattern such as ":CHANnel#:SCALe" (short form
 // = the capitals, long form = the whole word, any letter case; "#" = a numeric suffix), and the
 // parameters.
-#ifndef VARNELO_SIM_SCOPE_SCPI_H
-#define VARNELO_SIM_SCOPE_SCPI_H
+#pragma once
 
 #include <optional>
 #include <span>
@@ -20,11 +19,11 @@ struct CommandLine {
 
 // Splits a line (without its line feed) into header nodes and comma-separated parameters; false
 // for a line that is not a command (empty, or a header of other characters).
-bool parseLine(std::string_view line, CommandLine &out);
+bool ParseLine(std::string_view line, CommandLine &out);
 
 // True when the line's header is the pattern; suffix receives the numeric suffix of the pattern's
 // "#" node (0 when it has none).
-bool headerMatches(std::string_view pattern, const CommandLine &line, int &suffix);
+bool HeaderMatches(std::string_view pattern, const CommandLine &line, int &suffix);
 
 // One word of an enumerated parameter: pattern in short/long form, and the word a query answers.
 struct Choice {
@@ -32,13 +31,11 @@ struct Choice {
   std::string_view reply;
 };
 
-std::optional<int> parseChoice(std::span<const Choice> choices, std::string_view text);
-std::optional<double> parseReal(std::string_view text); // finite numbers only
-std::optional<bool> parseBool(std::string_view text);   // ON, OFF, 1, 0
-std::optional<int> parseChannel(std::string_view text, int channels); // C<n> or CHANnel<n>
+std::optional<int> ParseChoice(std::span<const Choice> choices, std::string_view text);
+std::optional<double> ParseReal(std::string_view text); // finite numbers only
+std::optional<bool> ParseBool(std::string_view text);   // ON, OFF, 1, 0
+std::optional<int> ParseChannel(std::string_view text, int channels); // C<n> or CHANnel<n>
 
-std::string realText(double value); // "1.000000E+03"
+std::string RealText(double value); // "1.000000E+03"
 
 } // namespace scope_sim
-
-#endif

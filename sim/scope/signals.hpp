@@ -1,6 +1,5 @@
 // The deterministic signals at the four inputs, and the measurements taken from them.
-#ifndef VARNELO_SIM_SCOPE_SIGNALS_H
-#define VARNELO_SIM_SCOPE_SIGNALS_H
+#pragma once
 
 #include <cstddef>
 
@@ -18,10 +17,10 @@ struct Signal {
 // Channel 2: 1 kHz square wave from 0 V to 3 V with straight 20 us edges (10-90 %: 16 us).
 // Channel 3: 500 Hz triangle from -0.5 V to +0.5 V.
 // Channel 4: 2 kHz sawtooth rising from 0 V to 1 V.
-const Signal &channelSignal(int channel); // channel 1 to kChannels
+const Signal &ChannelSignal(int channel); // channel 1 to kChannels
 
 // Volts of a channel at time t (seconds from the trigger point).
-double signalVolts(int channel, double t);
+double SignalVolts(int channel, double t);
 
 struct Measurements {
   double frequency;
@@ -33,8 +32,6 @@ struct Measurements {
 };
 
 // Taken from the signal sampled finely over one period.
-Measurements measure(const Signal &signal);
+Measurements Measure(const Signal &signal);
 
 } // namespace scope_sim
-
-#endif

@@ -1,8 +1,7 @@
 // One open instrument session: its socket, its attributes and the bytes received but not yet read.
-#ifndef VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
-#define VARNELO_SIM_VISA_INSTRUMENT_SESSION_H
+#pragma once
 
-#include "socket.h"
+#include "socket.hpp"
 #include "visa_types.h"
 
 #include <chrono>
@@ -19,21 +18,21 @@ public:
   InstrumentSession(const InstrumentSession &) = delete;
   InstrumentSession &operator=(const InstrumentSession &) = delete;
 
-  ViStatus setAttribute(ViAttr attr, ViAttrState value);
-  ViStatus read(unsigned char *buf, ViUInt32 count, ViUInt32 &received);
-  ViStatus write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent);
-  ViStatus clear();
+  ViStatus SetAttribute(ViAttr attr, ViAttrState value);
+  ViStatus Read(unsigned char *buf, ViUInt32 count, ViUInt32 &received);
+  ViStatus Write(const unsigned char *buf, ViUInt32 count, ViUInt32 &sent);
+  ViStatus Clear();
 
 private:
   using Clock = std::chrono::steady_clock;
   enum class Fill { Got, Nothing, Closed, Failed };
   enum class Old { Answered, Dropped, Nothing, Closed, Failed };
 
-  std::optional<Clock::time_point> deadline() const;
-  static int msUntil(const std::optional<Clock::time_point> &deadline);
-  Fill fill();
-  Old dropOld();
-  void takeBuffered(unsigned char *dst, std::size_t n);
+  std::optional<Clock::time_point> Deadline() const;
+  static int MsUntil(const std::optional<Clock::time_point> &deadline);
+  Fill FillInput();
+  Old DropOld();
+  void TakeBuffered(unsigned char *dst, std::size_t n);
 
   net::Handle socket_;
   bool termCharEnabled_ = false;
@@ -54,5 +53,3 @@ private:
 };
 
 } // namespace visa_sim
-
-#endif

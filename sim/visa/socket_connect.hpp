@@ -1,9 +1,8 @@
-// The address loop of connectTcp, shared by socket_posix.cpp and socket_win32.cpp. Each includes
+// The address loop of ConnectTcp, shared by socket_posix.cpp and socket_win32.cpp. Each includes
 // it after its platform's socket headers (addrinfo, getaddrinfo) and passes its own attempt.
-#ifndef VARNELO_SIM_VISA_SOCKET_CONNECT_H
-#define VARNELO_SIM_VISA_SOCKET_CONNECT_H
+#pragma once
 
-#include "socket.h"
+#include "socket.hpp"
 
 #include <chrono>
 #include <string>
@@ -13,7 +12,7 @@ namespace visa_sim::net {
 // Tries each address of host:port in turn, all within timeoutMs; connectOne(address, deadline)
 // gives a connected socket or kInvalid.
 template <typename ConnectOne>
-Handle connectFirstAddress(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error,
+Handle ConnectFirstAddress(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error,
                            ConnectOne connectOne) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -37,5 +36,3 @@ Handle connectFirstAddress(const std::string &host, std::uint16_t port, int time
 }
 
 } // namespace visa_sim::net
-
-#endif

@@ -1,6 +1,5 @@
 // The stand-in VISA library, loaded by its full path, and the few steps the tests repeat on it.
-#ifndef VARNELO_SIM_TESTS_VISA_CLIENT_H
-#define VARNELO_SIM_TESTS_VISA_CLIENT_H
+#pragma once
 
 #include "visa_types.h"
 
@@ -19,7 +18,7 @@ struct VisaLibrary {
   bool loaded = false;
 };
 
-const VisaLibrary &visa(); // loaded once per process
+const VisaLibrary &Visa(); // loaded once per process
 
 // A resource manager and one instrument session on it, closed at the end.
 class Session {
@@ -29,24 +28,24 @@ public:
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  ViStatus openStatus() const { return openStatus_; }
-  ViSession rm() const { return rm_; }
-  ViSession vi() const { return vi_; }
+  ViStatus OpenStatus() const { return openStatus_; }
+  ViSession Rm() const { return rm_; }
+  ViSession Vi() const { return vi_; }
 
-  void textMode();   // termination character on, END suppressed (as the library uses it)
-  void binaryMode(); // both off
-  void timeout(ViUInt32 ms);
+  void TextMode();   // termination character on, END suppressed (as the library uses it)
+  void BinaryMode(); // both off
+  void Timeout(ViUInt32 ms);
 
-  ViStatus send(const std::string &line); // the line and a line feed
+  ViStatus Send(const std::string &line); // the line and a line feed
   struct Read {
     ViStatus status;
     std::string bytes;
   };
-  Read read(ViUInt32 count);
+  Read ReadUpTo(ViUInt32 count);
   // Device clear, the command, one 1024-byte read in text mode; the reply without its line feed,
   // or "<status>" text when the read did not end on the line feed.
-  std::string query(const std::string &command);
-  double number(const std::string &command);
+  std::string Query(const std::string &command);
+  double Number(const std::string &command);
 
   struct Block {
     bool ok = false;
@@ -54,12 +53,10 @@ public:
   };
   // The command's definite-length block, read in binary mode; ok when the header is well formed,
   // the data are complete and the line feed follows.
-  Block block(const std::string &command);
+  Block QueryBlock(const std::string &command);
 
 private:
   ViSession rm_ = 0;
   ViSession vi_ = 0;
   ViStatus openStatus_ = VI_ERROR_SYSTEM_ERROR;
 };
-
-#endif

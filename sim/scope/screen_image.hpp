@@ -1,8 +1,7 @@
 // A picture of the screen: graticule and the traces of the channels that are on.
-#ifndef VARNELO_SIM_SCOPE_SCREEN_IMAGE_H
-#define VARNELO_SIM_SCOPE_SCREEN_IMAGE_H
+#pragma once
 
-#include "settings.h"
+#include "settings.hpp"
 
 #include <vector>
 
@@ -12,8 +11,6 @@ inline constexpr int kImageWidth = 800;
 inline constexpr int kImageHeight = 480;
 
 // The bytes of a 24-bit BMP file, kImageWidth x kImageHeight.
-std::vector<unsigned char> screenBmp(const Settings &settings);
+std::vector<unsigned char> ScreenBmp(const Settings &settings);
 
 } // namespace scope_sim
-
-#endif

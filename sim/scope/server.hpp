@@ -1,8 +1,7 @@
 // The instrument's side of the connection: a loopback TCP server taking clients one after another.
-#ifndef VARNELO_SIM_SCOPE_SERVER_H
-#define VARNELO_SIM_SCOPE_SERVER_H
+#pragma once
 
-#include "output.h"
+#include "output.hpp"
 
 #include <csignal>
 #include <cstdint>
@@ -19,8 +18,6 @@ struct ServerOptions {
 
 // Serves until stopRequested becomes non-zero. Prints the port that it listens on, on a line of
 // its own, before it takes the first client. Returns the process exit status.
-int runServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
+int RunServer(const ServerOptions &options, const volatile std::sig_atomic_t &stopRequested);
 
 } // namespace scope_sim
-
-#endif
