@@ -88,9 +88,9 @@ double Best(int repeats, const std::function<bool()> &run, bool &ok) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const fs::path dir = argc > 1 ? fs::path(argv[1])
-                                  : fs::temp_directory_path() /
-                                        ("varnelo_capture_" + std::to_string(std::time(nullptr)));
+    const fs::path dir = argc > 1
+                             ? fs::path(argv[1])
+                             : fs::temp_directory_path() / ("varnelo_capture_" + std::to_string(std::time(nullptr)));
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -123,7 +123,8 @@ int main(int argc, char **argv) {
     std::vector<unsigned char> raw(static_cast<std::size_t>(kDepth));
     int count = 0;
     bool ok = false;
-    const double tMemory = Best(1, [&] { return GetWaveFormData(vi, kChannel, raw.data(), &count) >= 0; }, ok);
+    const double tMemory = Best(
+        1, [&] { return GetWaveFormData(vi, kChannel, raw.data(), &count) >= 0; }, ok);
     if (!ok || count != static_cast<int>(raw.size())) {
         std::fprintf(stderr, "GetWaveFormData failed\n");
         Close(&vi);
@@ -140,10 +141,10 @@ int main(int argc, char **argv) {
         const std::string alone = (dir / (std::string("writer.") + ext)).string();
         bool capOk = false;
         bool aloneOk = false;
-        const double tCapture = Best(repeats, [&] {
-            return GetWaveformDataToFile(vi, captured.c_str(), kChannel, kModel, &head) >= 0;
-        }, capOk);
-        const double tWriter = Best(repeats, [&] { return WriterAlone(alone, head, raw); }, aloneOk);
+        const double tCapture = Best(
+            repeats, [&] { return GetWaveformDataToFile(vi, captured.c_str(), kChannel, kModel, &head) >= 0; }, capOk);
+        const double tWriter = Best(
+            repeats, [&] { return WriterAlone(alone, head, raw); }, aloneOk);
         const bool same = capOk && aloneOk && varnelo::bench::SameFiles(captured, alone);
         std::printf("%-6s %12.3f %12.3f %7.2fx %s\n", ext, tCapture, tWriter, tCapture / tWriter,
                     same ? "identical" : "DIFFER");

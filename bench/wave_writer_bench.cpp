@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using varnelo::bench::kChunk;
-using varnelo::common::FileKind;
 using varnelo::bench::kSamples;
+using varnelo::common::FileKind;
 constexpr const char *kModel = "MDL1204X-E";
 constexpr int kChannel = 1;
 
@@ -137,8 +137,8 @@ int main(int argc, char **argv) {
     };
     const Case cases[] = {{"bin", "Normal"}, {"wfm", "Normal"}, {"csv", "Normal"}, {"txt", "Normal"}, {"csv", "Peak"}};
     int failures = 0;
-    std::printf("%-10s %10s %8s %14s %14s %8s %s\n", "layout", "rows", "MiB", "writer rows/s", "plain rows/s",
-                "ratio", "files");
+    std::printf("%-10s %10s %8s %14s %14s %8s %s\n", "layout", "rows", "MiB", "writer rows/s", "plain rows/s", "ratio",
+                "files");
     for (const Case &c : cases) {
         const DataHead head = RealisticHead(c.acq);
         const std::string fast = (dir / (std::string("fast.") + c.ext)).string();
@@ -149,7 +149,8 @@ int main(int argc, char **argv) {
         const double tPlain = Seconds([&] { return PlainWrite(plain, head, data); }, plainOk);
         const bool same = fastOk && plainOk && SameFiles(fast, plain);
         const FileKind kind = varnelo::common::KindOf(fast.c_str());
-        const bool rowPairs = varnelo::common::IsPairedAcquisition(head) && (kind == FileKind::Csv || kind == FileKind::Txt);
+        const bool rowPairs =
+            varnelo::common::IsPairedAcquisition(head) && (kind == FileKind::Csv || kind == FileKind::Txt);
         const double rows = static_cast<double>(rowPairs ? kSamples / 2 : kSamples);
         const double mib = static_cast<double>(fs::file_size(fast, ec)) / (1024.0 * 1024.0);
         std::printf("%-4s %-5s %10.0f %8.1f %14.3g %14.3g %7.2fx %s\n", c.ext, c.acq, rows, mib, rows / tFast,

@@ -1,14 +1,14 @@
 // Scratch files for the fuzz targets: one folder per process, so parallel jobs do not collide.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace varnelo::fuzz {
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!same(&head->SkewVal, &before.SkewVal, sizeof head->SkewVal) ||
             !same(&head->Vorigin, &before.Vorigin, offsetof(DataHead, VerScale) - offsetof(DataHead, Vorigin)) ||
             !same(head->OffsSet, before.OffsSet, offsetof(DataHead, PointNumber) - offsetof(DataHead, OffsSet)) ||
-            !same(head->AcqType + 20, before.AcqType + 20, 30) || !same(head->TimeBase + 20, before.TimeBase + 20, 30) ||
+            !same(head->AcqType + 20, before.AcqType + 20, 30) ||
+            !same(head->TimeBase + 20, before.TimeBase + 20, 30) ||
             !same(head->VerScale + 20, before.VerScale + 20, 30)) {
             __builtin_trap();
         }

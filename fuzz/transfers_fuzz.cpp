@@ -3,6 +3,8 @@
 // pause (a read that ends early with END, as on a quiet network line), so partial, interrupted
 // and piecewise blocks are reached too. Checks: no crash, no write past the block the header
 // announced, text mode back on every exit.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Varnelo.h"
 #include "common/number_text.hpp"

@@ -83,19 +83,19 @@ extern "C" {
  * of its array. The text queries leave no terminator, so zero the record before copying replies in.
  * GetDataHead fills six of the fields from a saved file. */
 typedef struct dataHead {
-    char AcqType[50];   /* QueryAcquisitionMode; exactly "Peak" or "Enve": samples come as (low, high) pairs */
-    char TimeBase[50];  /* GetTimeBase */
-    double SkewVal;     /* GetChannelSkew; recorded as the horizontal delay */
-    double TimeOrg;     /* GetWaveformTorigin / GetTraceTorigin: time of the first sample, s */
-    double TimeIncre;   /* GetWaveformTimeIncre / GetTraceTimeIncre: time between samples, s */
-    double Vorigin;     /* GetWaveformVorigin / GetTraceVorigin: vertical origin, V */
-    double VoltIncre;   /* GetWaveformVoltIncre / GetTraceVoltIncre: volts per raw sample step */
-    int ProbeRation;    /* GetProbeRatio; recorded only, not applied to the volts */
-    char VerScale[50];  /* GetVerScale */
-    char OffsSet[50];   /* GetChannelOffset; its value is added to every volt value */
+    char AcqType[50];    /* QueryAcquisitionMode; exactly "Peak" or "Enve": samples come as (low, high) pairs */
+    char TimeBase[50];   /* GetTimeBase */
+    double SkewVal;      /* GetChannelSkew; recorded as the horizontal delay */
+    double TimeOrg;      /* GetWaveformTorigin / GetTraceTorigin: time of the first sample, s */
+    double TimeIncre;    /* GetWaveformTimeIncre / GetTraceTimeIncre: time between samples, s */
+    double Vorigin;      /* GetWaveformVorigin / GetTraceVorigin: vertical origin, V */
+    double VoltIncre;    /* GetWaveformVoltIncre / GetTraceVoltIncre: volts per raw sample step */
+    int ProbeRation;     /* GetProbeRatio; recorded only, not applied to the volts */
+    char VerScale[50];   /* GetVerScale */
+    char OffsSet[50];    /* GetChannelOffset; its value is added to every volt value */
     char SheetDate[128]; /* the caller's own date text; recorded as "date,time" with SheetTime */
     char SheetTime[128]; /* the caller's own time text */
-    int PointNumber;    /* not read by the writers (the block gives the count); filled by GetDataHead */
+    int PointNumber;     /* not read by the writers (the block gives the count); filled by GetDataHead */
 } DataHead;
 
 /* Session and transport */

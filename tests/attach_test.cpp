@@ -41,11 +41,11 @@ TEST_F(AttachTest, ReasonsOfTheNotification) {
         int result;
         std::vector<std::string> calls;
     } cases[] = {
-        {1, true, 1, {"start"}},  // process attach
-        {1, false, 0, {"start"}}, // the run-time cannot start: the attach fails
-        {0, true, 1, {"stop"}},   // process detach
-        {2, true, 1, {}},         // thread attach
-        {3, true, 1, {}},         // thread detach
+        {1, true, 1, {"start"}},   // process attach
+        {1, false, 0, {"start"}},  // the run-time cannot start: the attach fails
+        {0, true, 1, {"stop"}},    // process detach
+        {2, true, 1, {}},          // thread attach
+        {3, true, 1, {}},          // thread detach
         {3, false, 1, {}},
     };
     for (const Case &c : cases) {

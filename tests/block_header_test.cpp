@@ -77,13 +77,22 @@ TEST_F(BlockHeaderTest, LengthDigitsOverSeveralReads) {
         int length;
         Lines digitReads;
     } cases[] = {
-        {"in three pieces", Paused("#9000001000", {5, 9}), true, 1000,
+        {"in three pieces",
+         Paused("#9000001000", {5, 9}),
+         true,
+         1000,
          {"read 9 -> SUCCESS '000'", "read 6 -> SUCCESS '0010'", "read 2 -> SUCCESS '00'"}},
-        {"one at a time", Paused("#3123", {3, 4}), true, 123,
+        {"one at a time",
+         Paused("#3123", {3, 4}),
+         true,
+         123,
          {"read 3 -> SUCCESS '1'", "read 2 -> SUCCESS '2'", "read 1 -> SUCCESS '3'"}},
         {"then nothing", {{"#312"}}, false, 0, {"read 3 -> SUCCESS '12'", "read 1 -> TMO ''"}},
         {"a read that fails", {{"#312", false}, {"", false, true}, {"3"}}, false, 0, {"read 3 -> TMO '12'"}},
-        {"a sign in the second piece", Paused("#41-23", {3}), false, 0,
+        {"a sign in the second piece",
+         Paused("#41-23", {3}),
+         false,
+         0,
          {"read 4 -> SUCCESS '1'", "read 3 -> SUCCESS '-23'"}},
     };
     for (const Case &c : cases) {
@@ -110,9 +119,9 @@ TEST_F(BlockHeaderTest, ReadsOneTwoAndTheDigits) {
     waveform::Header h = Read("#9000000010", true, false);
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.status, VI_SUCCESS_MAX_CNT);
-    EXPECT_EQ(Traffic(), (Lines{"attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "read 1 -> MAX_CNT '#'",
-                                "read 1 -> MAX_CNT '9'", "read 9 -> MAX_CNT '000000010'", "attr TERMCHAR_EN 1",
-                                "attr SUPPRESS_END_EN 1", "clear"}));
+    EXPECT_EQ(Traffic(),
+              (Lines{"attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
+                     "read 9 -> MAX_CNT '000000010'", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1", "clear"}));
 }
 
 TEST_F(BlockHeaderTest, ScopeRestoresTextModeAndTheTimeout) {

@@ -66,23 +66,37 @@ std::vector<std::size_t> DataReadSizes(const std::vector<Event> &events) {
 TEST_F(CaptureTest, WaveformTraffic) {
     fake.Answer(kWaveform.query, Block(Pattern(10), 9));
     EXPECT_EQ(Run(kWaveform, dir / "w.wfm"), VI_SUCCESS);
-    EXPECT_EQ(Traffic(),
-              (Lines{"clear", "clear", "write :acq:mdep?\\n", "read 1024 -> TERM_CHAR '1000\\n'", "attr TMO_VALUE 10000",
-                     "clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "clear",
-                     "clear", "write :WAVeform:DATA? C1\\n", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
-                     "read 9 -> MAX_CNT '000000010'", "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'", "clear",
-                     "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1", "attr TMO_VALUE 10000"}));
+    EXPECT_EQ(Traffic(), (Lines{"clear",
+                                "clear",
+                                "write :acq:mdep?\\n",
+                                "read 1024 -> TERM_CHAR '1000\\n'",
+                                "attr TMO_VALUE 10000",
+                                "clear",
+                                "write :WAVeform:FORMat BYTE\\n",
+                                "attr TERMCHAR_EN 0",
+                                "attr SUPPRESS_END_EN 0",
+                                "clear",
+                                "clear",
+                                "write :WAVeform:DATA? C1\\n",
+                                "read 1 -> MAX_CNT '#'",
+                                "read 1 -> MAX_CNT '9'",
+                                "read 9 -> MAX_CNT '000000010'",
+                                "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'",
+                                "clear",
+                                "attr TERMCHAR_EN 1",
+                                "attr SUPPRESS_END_EN 1",
+                                "attr TMO_VALUE 10000"}));
     EXPECT_EQ(ReadFile(dir / "w.wfm").substr(1024), Pattern(10));
 }
 
 TEST_F(CaptureTest, ScreenTraffic) {
     fake.Answer(kScreen.query, Block(Pattern(10), 9));
     EXPECT_EQ(Run(kScreen, dir / "s.wfm"), VI_SUCCESS);
-    EXPECT_EQ(Traffic(), (Lines{"clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0",
-                                "attr SUPPRESS_END_EN 0", "clear", "clear", "write :WAVeform:TRACe? C1\\n",
-                                "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'", "read 9 -> MAX_CNT '000000010'",
-                                "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'", "attr TERMCHAR_EN 1",
-                                "attr SUPPRESS_END_EN 1"}));
+    EXPECT_EQ(Traffic(),
+              (Lines{"clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "clear",
+                     "clear", "write :WAVeform:TRACe? C1\\n", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
+                     "read 9 -> MAX_CNT '000000010'", "read 1024 -> SUCCESS '" + Escape(Pattern(10)) + "\\n'",
+                     "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
 }
 
 TEST_F(CaptureTest, TimeoutFollowsTheMemoryDepth) {
@@ -90,8 +104,8 @@ TEST_F(CaptureTest, TimeoutFollowsTheMemoryDepth) {
         const char *depth;
         ViUInt32 timeout;
     } cases[] = {
-        {"160000\n", 10000},   {"160001\n", 80000},          {"1.6E+07\n", 80000},
-        {"16000001\n", VI_TMO_INFINITE}, {"not a number\n", 10000}, {"\n", 10000},
+        {"160000\n", 10000},       {"160001\n", 80000}, {"1.6E+07\n", 80000}, {"16000001\n", VI_TMO_INFINITE},
+        {"not a number\n", 10000}, {"\n", 10000},
     };
     for (const Case &c : cases) {
         fake.Answer(":acq:mdep?\n", c.depth);
@@ -128,7 +142,8 @@ TEST_F(CaptureTest, DataReadsEndByEachExportsRule) {
             fake.ClearLog();
             fs::path file = dir / "d.wfm";
             EXPECT_EQ(Run(*cap, file), waveform ? c.waveformStatus : c.screenStatus) << cap->name << " " << c.n;
-            EXPECT_EQ(DataReadSizes(fake.events), waveform ? c.waveformReads : c.screenReads) << cap->name << " " << c.n;
+            EXPECT_EQ(DataReadSizes(fake.events), waveform ? c.waveformReads : c.screenReads)
+                << cap->name << " " << c.n;
             std::string bytes = ReadFile(file);
             if (c.n == 0) {
                 EXPECT_LT(bytes.size(), 1024u) << "no data region without data";
@@ -178,7 +193,8 @@ TEST_F(CaptureTest, ShortReadsInTheMiddleAreNotTheEnd) {
         std::vector<std::size_t> cuts;
         std::vector<std::size_t> reads;
     } cases[] = {
-        {"three pauses", {header.size() + 500, header.size() + 1700, header.size() + 2999},
+        {"three pauses",
+         {header.size() + 500, header.size() + 1700, header.size() + 2999},
          {500, 1024, 176, 1024, 275, 2}},
         {"pause before the terminator", {header.size() + 3000}, {1024, 1024, 952}},
     };
@@ -253,8 +269,9 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedIsReported) {
         const Capture *cap;
         Lines tail;
     } cases[] = {
-        {&kWaveform, {"read 9 -> MAX_CNT '000003000'", "clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1",
-                      "attr TMO_VALUE 10000"}},
+        {&kWaveform,
+         {"read 9 -> MAX_CNT '000003000'", "clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1",
+          "attr TMO_VALUE 10000"}},
         {&kScreen, {"read 9 -> MAX_CNT '000003000'", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}},
     };
     for (const Case &c : cases) {

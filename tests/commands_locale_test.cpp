@@ -36,8 +36,8 @@ TEST_F(CommandsCommaLocale, LinesKeepTheDecimalPoint) {
     EXPECT_EQ(SetTriggerEdgeLevel(handle, -0.25), VI_SUCCESS);
     EXPECT_EQ(HorizontalTimebase(handle, 2.5e-7), VI_SUCCESS);
     EXPECT_EQ(ChannelOffset(handle, 1, 1234.5), VI_SUCCESS);
-    EXPECT_EQ(Traffic(), (Lines{"clear", "write :chan2:scal 0.5\\n", "clear", "write :trig:edge:lev -0.25\\n",
-                                "clear", "write :tim 2.5e-07\\n", "clear", "write :chan1:offs 1234.5\\n"}));
+    EXPECT_EQ(Traffic(), (Lines{"clear", "write :chan2:scal 0.5\\n", "clear", "write :trig:edge:lev -0.25\\n", "clear",
+                                "write :tim 2.5e-07\\n", "clear", "write :chan1:offs 1234.5\\n"}));
 }
 
 TEST_F(CommandsCommaLocale, RepliesAreReadWithTheDecimalPoint) {

@@ -34,8 +34,8 @@ struct Outcome {
     std::vector<Piece> reply;  // the instrument's answer to the line
     std::vector<Attr> mode;    // changes to text mode for this read
     int result;
-    std::string text;          // what the text query writes
-    double value;              // what the numeric query stores
+    std::string text;  // what the text query writes
+    double value;      // what the numeric query stores
 };
 
 const std::string kLong(2000, '7');
@@ -90,8 +90,8 @@ TEST_F(CommandsQuery, RealConversion) {
         const char *reply;
         double value;
     } cases[] = {
-        {"1.5E+06\n", 1.5e6}, {"1.5E-03\n", 0.0015}, {"  -2.5e-9 V\n", -2.5e-9}, {"+7\n", 7.0},
-        {"1,5\n", 1.0},        {"abc\n", 0.0},        {"E5\n", 0.0},
+        {"1.5E+06\n", 1.5e6}, {"1.5E-03\n", 0.0015}, {"  -2.5e-9 V\n", -2.5e-9}, {"+7\n", 7.0}, {"1,5\n", 1.0},
+        {"abc\n", 0.0},       {"E5\n", 0.0},
     };
     for (const auto &c : cases) {
         fake.Answer(":waveform:data:hincrement? C1\n", c.reply);

@@ -1,6 +1,5 @@
 // Files that cannot be opened, read or written, and the file types GetDataHead reads.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,10 +125,9 @@ TEST_F(FileErrors, FileTypesOfGetDataHead) {
         const char *layout;  // the writer's layout for the content
         int result;
     } cases[] = {
-        {"a.b.bin", "bin", 0},     {"wave.wfm", "wfm", 0},  {"wave.csv", "csv", 0},
-        {"wave.txt", "txt", 0},    {"wave.BIN", "bin", -1}, {"wave.Csv", "csv", -1},
-        {"wave", "bin", -1},       {"wave.bin.", "bin", -1}, {"dir.d/wave", "bin", -1},
-        {"wave.dat", "bin", -1},   {"wave.bins", "bin", -1},
+        {"a.b.bin", "bin", 0},     {"wave.wfm", "wfm", 0},  {"wave.csv", "csv", 0},   {"wave.txt", "txt", 0},
+        {"wave.BIN", "bin", -1},   {"wave.Csv", "csv", -1}, {"wave", "bin", -1},      {"wave.bin.", "bin", -1},
+        {"dir.d/wave", "bin", -1}, {"wave.dat", "bin", -1}, {"wave.bins", "bin", -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

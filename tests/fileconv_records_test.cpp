@@ -47,7 +47,12 @@ std::vector<ConversionCase> ConversionCases() {
         {"envelope", [](Records &r) { r[3] = "Acquire Mode,Enve\n"; }, "", true, -1e-6, 2e-9, 4},
         // Records ended by CR LF read like LF records: each copied line ends in LF alone.
         {"crlf", Crlf, RecordLines(Base()), false, -1e-6, 2e-9, 4},
-        {"crlf_peak", [](Records &r) { r[3] = "Acquire Mode,Peak\n"; Crlf(r); }, RecordLines(Base("Peak")), true, -1e-6, 2e-9, 4},
+        {"crlf_peak",
+         [](Records &r) {
+             r[3] = "Acquire Mode,Peak\n";
+             Crlf(r);
+         },
+         RecordLines(Base("Peak")), true, -1e-6, 2e-9, 4},
         // Only "Peak" and "Enve" exactly, followed by the line end, pair samples.
         {"upper_case", [](Records &r) { r[3] = "Acquire Mode,PEAK\n"; }, "", false, -1e-6, 2e-9, 4},
         {"trailing_blank", [](Records &r) { r[3] = "Acquire Mode,Peak \n"; }, "", false, -1e-6, 2e-9, 4},
@@ -62,9 +67,16 @@ std::vector<ConversionCase> ConversionCases() {
         {"key_in_later_record", [](Records &r) { r[12] = "X_INC,4e-09 X_ORG\n"; }, "", false, 4e-9, 4e-9, 4},
         // A value cut to 20 characters: 0.000000000000000000 of 0.0000000000000000001.
         {"long_value", [](Records &r) { r[9] = "X_INC,0.00000000000000000012345\n"; }, "", false, -1e-6, 0.0, 4},
-        {"long_count", [](Records &r) { r[4] = "NumPoints," + std::string(20, '0') + "3\n"; }, "", false, -1e-6, 2e-9, 0},
-        {"point_count_over_samples", [](Records &r) { r[4] = "NumPoints,2147483647\n"; }, "", false, -1e-6, 2e-9, kSamples.size()},
-        {"pairs_over_samples", [](Records &r) { r[3] = "Acquire Mode,Peak\n"; r[4] = "NumPoints,9\n"; }, "", true, -1e-6, 2e-9, kSamples.size() / 2},
+        {"long_count", [](Records &r) { r[4] = "NumPoints," + std::string(20, '0') + "3\n"; }, "", false, -1e-6, 2e-9,
+         0},
+        {"point_count_over_samples", [](Records &r) { r[4] = "NumPoints,2147483647\n"; }, "", false, -1e-6, 2e-9,
+         kSamples.size()},
+        {"pairs_over_samples",
+         [](Records &r) {
+             r[3] = "Acquire Mode,Peak\n";
+             r[4] = "NumPoints,9\n";
+         },
+         "", true, -1e-6, 2e-9, kSamples.size() / 2},
         // A record without line end runs on through the zero gap into the next record; the
         // text searched ends at the first zero, and the whole run is copied.
         {"record_runs_over_gap", [](Records &r) { r[3] = "Acquire Mode,Peak"; },
@@ -76,7 +88,13 @@ std::vector<ConversionCase> ConversionCases() {
          false, -1e-6, 2e-9, 4},
         // A line of 99 bytes without a line end is taken as those 99 bytes.
         {"line_of_99_bytes", [](Records &r) { r[15] = "ProbeType," + std::string(120, 'V'); },
-         RecordLines([] { Records r = Base(); r[15].clear(); return r; }()) + "ProbeType," + std::string(89, 'V'), false, -1e-6, 2e-9, 4},
+         RecordLines([] {
+             Records r = Base();
+             r[15].clear();
+             return r;
+         }()) +
+             "ProbeType," + std::string(89, 'V'),
+         false, -1e-6, 2e-9, 4},
     };
 }
 
@@ -113,7 +131,8 @@ TEST_F(ConversionEdges, ShortSources) {
         // record after it is reached.
         {"inside_header", full.substr(0, 165), RecordLines(Base("Normal", 8)).substr(0, 76) + "NumPo", false, 0},
         // An "Acquire Mode" record that ends the file without its line end: no pairing.
-        {"acquire_mode_ends_file", fullPeak.substr(0, 128 + 17), RecordLines(Base("Peak", 4)).substr(0, 56) + "Acquire Mode,Peak", false, 0},
+        {"acquire_mode_ends_file", fullPeak.substr(0, 128 + 17),
+         RecordLines(Base("Peak", 4)).substr(0, 56) + "Acquire Mode,Peak", false, 0},
         {"header_only", full.substr(0, 1024), RecordLines(Base("Normal", 8)), false, 0},
         {"five_samples", full.substr(0, 1024 + 20), RecordLines(Base("Normal", 8)), false, 5},
         {"cut_sample", full.substr(0, 1024 + 22), RecordLines(Base("Normal", 8)), false, 5},
@@ -141,8 +160,8 @@ TEST_F(ConversionEdges, TruncatedCaptureGivesTheSamplesItHolds) {
         const std::vector<float> samples = StoredSamples(ReadFile(bin));
         ASSERT_EQ(samples.size(), 301u);
         const DataHead head = SampleHead(acq);
-        EXPECT_EQ(ReadConverted(csv), ExpectedCsv(RecordLines(SampleRecords(head, paired ? 500 : 1000)), paired,
-                                             -5e-06, 1e-09, samples, paired ? 150 : 301));
+        EXPECT_EQ(ReadConverted(csv), ExpectedCsv(RecordLines(SampleRecords(head, paired ? 500 : 1000)), paired, -5e-06,
+                                                  1e-09, samples, paired ? 150 : 301));
     }
 }
 
@@ -168,13 +187,23 @@ TEST_F(ConversionEdges, HeaderFieldsFromHandMadeRecords) {
     const HeadCase cases[] = {
         {"plain", [](Records &) {}, [](DataHead &) {}},
         {"crlf", Crlf, [](DataHead &) {}},
-        {"no_x_org", [](Records &r) { r[8] = "Y_OFFSET,7\n"; }, [](DataHead &h) { std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg); }},
-        {"no_point_count", [](Records &r) { r[4].clear(); }, [](DataHead &h) { std::memset(&h.PointNumber, 0x5A, sizeof h.PointNumber); }},
+        {"no_x_org", [](Records &r) { r[8] = "Y_OFFSET,7\n"; },
+         [](DataHead &h) { std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg); }},
+        {"no_point_count", [](Records &r) { r[4].clear(); },
+         [](DataHead &h) { std::memset(&h.PointNumber, 0x5A, sizeof h.PointNumber); }},
         // Two keys in one line: the first in the chain decides, the other field stays.
-        {"two_keys", [](Records &r) { r[6] = "Horizontal Scale,X_ORG\n"; r[8] = "Y,1\n"; },
-         [](DataHead &h) { SetValueCopy(h.TimeBase, "X_ORG\n"); std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg); }},
+        {"two_keys",
+         [](Records &r) {
+             r[6] = "Horizontal Scale,X_ORG\n";
+             r[8] = "Y,1\n";
+         },
+         [](DataHead &h) {
+             SetValueCopy(h.TimeBase, "X_ORG\n");
+             std::memset(&h.TimeOrg, 0x5A, sizeof h.TimeOrg);
+         }},
         // A key inside a later record's value: read after "<key>," from the line's start.
-        {"key_in_other_value", [](Records &r) { r[11] = "Vertical Offset,NumPoints\n"; }, [](DataHead &h) { h.PointNumber = 0; }},
+        {"key_in_other_value", [](Records &r) { r[11] = "Vertical Offset,NumPoints\n"; },
+         [](DataHead &h) { h.PointNumber = 0; }},
         {"long_value", [](Records &r) { r[6] = "Horizontal Scale,ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"; },
          [](DataHead &h) { std::memcpy(h.TimeBase, "ABCDEFGHIJKLMNOPQRST", 20); }},
         {"value_of_19", [](Records &r) { r[6] = "Horizontal Scale,ABCDEFGHIJKLMNOPQRS\n"; },
@@ -247,8 +276,8 @@ TEST_F(ConversionEdges, TextHeaderLineBudget) {
 TEST(RecordScan, LineAndCount) {
     struct Case {
         const char *name;
-        std::string bytes;  // from offs[3]
-        std::size_t fileEnd; // bytes of the file from offs[3]
+        std::string bytes;    // from offs[3]
+        std::size_t fileEnd;  // bytes of the file from offs[3]
         std::string line;
         std::size_t count;
     } cases[] = {

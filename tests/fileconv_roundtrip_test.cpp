@@ -60,7 +60,8 @@ TEST_P(RoundTrip, HeaderReadBackFromEveryLayout) {
         const DataHead s = SentinelHead();
         EXPECT_EQ(std::memcmp(&got.SkewVal, &s.SkewVal, sizeof got.SkewVal), 0);
         EXPECT_EQ(std::memcmp(&got.Vorigin, &s.Vorigin, offsetof(DataHead, VerScale) - offsetof(DataHead, Vorigin)), 0);
-        EXPECT_EQ(std::memcmp(got.OffsSet, s.OffsSet, offsetof(DataHead, PointNumber) - offsetof(DataHead, OffsSet)), 0);
+        EXPECT_EQ(std::memcmp(got.OffsSet, s.OffsSet, offsetof(DataHead, PointNumber) - offsetof(DataHead, OffsSet)),
+                  0);
         EXPECT_EQ(std::string(got.TimeBase + 20, 30), std::string(30, '\x5A'));
         EXPECT_EQ(std::string(got.VerScale + 20, 30), std::string(30, '\x5A'));
     }
@@ -74,9 +75,9 @@ TEST_P(RoundTrip, BinConvertsToRecordLinesTitleAndRows) {
     // Delivered in uneven reads, as a block transfer does.
     std::vector<unsigned char> data = Ramp(c.length);
     const std::size_t cut = c.length / 3;
-    ASSERT_TRUE(WriteCapture(bin, head, static_cast<std::int32_t>(c.length),
-                             {{data.begin(), data.begin() + static_cast<long>(cut)},
-                              {data.begin() + static_cast<long>(cut), data.end()}}));
+    ASSERT_TRUE(WriteCapture(
+        bin, head, static_cast<std::int32_t>(c.length),
+        {{data.begin(), data.begin() + static_cast<long>(cut)}, {data.begin() + static_cast<long>(cut), data.end()}}));
 
     boxes().clear();
     ASSERT_EQ(BinSwitchToCsvFun(bin.c_str(), csv.c_str()), 0);

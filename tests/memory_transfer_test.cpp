@@ -35,11 +35,11 @@ TEST_F(MemoryTransferTest, ByteTransferTraffic) {
     EXPECT_EQ(length, 10);
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + 10), data);
     EXPECT_EQ(buf[10], 0xEE);
-    EXPECT_EQ(Traffic(), (Lines{"clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0",
-                                "attr SUPPRESS_END_EN 0", "clear", "clear", "write :WAVeform:DATA? C1\\n",
-                                "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'", "read 9 -> MAX_CNT '000000010'",
-                                "read 10 -> MAX_CNT '" + Escape(data) + "'", "read 1 -> SUCCESS '\\n'",
-                                "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
+    EXPECT_EQ(Traffic(),
+              (Lines{"clear", "write :WAVeform:FORMat BYTE\\n", "attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "clear",
+                     "clear", "write :WAVeform:DATA? C1\\n", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
+                     "read 9 -> MAX_CNT '000000010'", "read 10 -> MAX_CNT '" + Escape(data) + "'",
+                     "read 1 -> SUCCESS '\\n'", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
 }
 
 TEST_F(MemoryTransferTest, ScreenBytesUseTheTraceQuery) {
@@ -115,20 +115,47 @@ TEST_F(MemoryTransferTest, WordTransferOutcomes) {
         std::vector<unsigned short> words;
         Lines reads;  // after the header
     } cases[] = {
-        {"split word", Paused("#14abcd\n", {4}), 0, 4, {'a' + 256 * 'b', 'c' + 256 * 'd', kUntouched},
+        {"split word",
+         Paused("#14abcd\n", {4}),
+         0,
+         4,
+         {'a' + 256 * 'b', 'c' + 256 * 'd', kUntouched},
          {"read 2 -> SUCCESS 'a'", "read 1 -> MAX_CNT 'b'", "read 2 -> MAX_CNT 'cd'", "read 1 -> SUCCESS '\\n'"}},
-        {"keeps coming after a timeout", {{"#14a", false}, {"", false, true}, {"bcd\n"}}, 0, 4,
+        {"keeps coming after a timeout",
+         {{"#14a", false}, {"", false, true}, {"bcd\n"}},
+         0,
+         4,
          {'a' + 256 * 'b', 'c' + 256 * 'd', kUntouched},
          {"read 2 -> TMO 'a'", "read 1 -> MAX_CNT 'b'", "read 2 -> MAX_CNT 'cd'", "read 1 -> SUCCESS '\\n'"}},
-        {"odd count", {{"#13abc\n"}}, 0, 3, {'a' + 256 * 'b', 'c', kUntouched},
+        {"odd count",
+         {{"#13abc\n"}},
+         0,
+         3,
+         {'a' + 256 * 'b', 'c', kUntouched},
          {"read 2 -> MAX_CNT 'ab'", "read 1 -> MAX_CNT 'c'", "read 1 -> SUCCESS '\\n'"}},
-        {"stops sending", {{"#210ab", false}}, -1, 2, {'a' + 256 * 'b', kUntouched, kUntouched},
+        {"stops sending",
+         {{"#210ab", false}},
+         -1,
+         2,
+         {'a' + 256 * 'b', kUntouched, kUntouched},
          {"read 2 -> MAX_CNT 'ab'", "read 2 -> TMO ''"}},
-        {"stops inside a word", {{"#14abc"}}, -1, 3, {'a' + 256 * 'b', 'c', kUntouched},
+        {"stops inside a word",
+         {{"#14abc"}},
+         -1,
+         3,
+         {'a' + 256 * 'b', 'c', kUntouched},
          {"read 2 -> MAX_CNT 'ab'", "read 2 -> SUCCESS 'c'", "read 1 -> TMO ''"}},
-        {"nothing reported as success", {{"#14ab", false}, {"", false, true, VI_SUCCESS}}, -1, 2,
-         {'a' + 256 * 'b', kUntouched, kUntouched}, {"read 2 -> MAX_CNT 'ab'", "read 2 -> SUCCESS ''"}},
-        {"no terminator", {{"#12abX"}}, -1, 2, {'a' + 256 * 'b', kUntouched, kUntouched},
+        {"nothing reported as success",
+         {{"#14ab", false}, {"", false, true, VI_SUCCESS}},
+         -1,
+         2,
+         {'a' + 256 * 'b', kUntouched, kUntouched},
+         {"read 2 -> MAX_CNT 'ab'", "read 2 -> SUCCESS ''"}},
+        {"no terminator",
+         {{"#12abX"}},
+         -1,
+         2,
+         {'a' + 256 * 'b', kUntouched, kUntouched},
          {"read 2 -> MAX_CNT 'ab'", "read 1 -> SUCCESS 'X'"}},
         {"zero count", {{"#10\n"}}, 0, 0, {kUntouched, kUntouched, kUntouched}, {"read 1 -> SUCCESS '\\n'"}},
     };

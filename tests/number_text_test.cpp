@@ -31,11 +31,40 @@ std::string CG(double v) {
 }  // namespace
 
 TEST(FormatG, MatchesTheCLibraryAtTheBoundaries) {
-    const double values[] = {0.0, -0.0, 0.5, 1.0, -1.0, 0.0001, 0.00001, 0.000099999949, 0.00009999995,
-                             99999.9, 999999.0, 999999.4, 999999.5, 1e+06, 1.4e+07, 1200007.0, 123456.5,
-                             -0.25, -123456789.0, 1e+300, -1e+300, DBL_MAX, DBL_MIN, 4.9406564584124654e-324,
-                             9.9999950000000001, 9.9999949999999999, 0.1, 1.0 / 3.0, 2.5e-5, 1e-06, 1e+100,
-                             100000.0, 123.456789, 0.000123456789};
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             1.0,
+                             -1.0,
+                             0.0001,
+                             0.00001,
+                             0.000099999949,
+                             0.00009999995,
+                             99999.9,
+                             999999.0,
+                             999999.4,
+                             999999.5,
+                             1e+06,
+                             1.4e+07,
+                             1200007.0,
+                             123456.5,
+                             -0.25,
+                             -123456789.0,
+                             1e+300,
+                             -1e+300,
+                             DBL_MAX,
+                             DBL_MIN,
+                             4.9406564584124654e-324,
+                             9.9999950000000001,
+                             9.9999949999999999,
+                             0.1,
+                             1.0 / 3.0,
+                             2.5e-5,
+                             1e-06,
+                             1e+100,
+                             100000.0,
+                             123.456789,
+                             0.000123456789};
     for (double v : values) EXPECT_EQ(G(v), CG(v)) << "value " << v;
 }
 
@@ -71,11 +100,25 @@ struct ParseCase {
 
 TEST(Parse, LikeAtofAndAtoi) {
     const ParseCase cases[] = {
-        {"1.5E+06", 1.5e6, 1},  {"1.5E-03", 0.0015, 1}, {"1.2E+03", 1200.0, 1}, {"-1", -1.0, -1},
-        {"  \t+42abc", 42.0, 42}, {"abc", 0.0, 0},      {"", 0.0, 0},           {".5", 0.5, 0},
-        {"5.", 5.0, 5},         {"1e", 1.0, 1},         {"1e+", 1.0, 1},        {"-.e5", 0.0, 0},
-        {"0.25V", 0.25, 0},     {"inf", 0.0, 0},        {"nan", 0.0, 0},        {"1e999", HUGE_VAL, 1},
-        {"1e-999", 0.0, 1},     {"99999999999", 99999999999.0, INT_MAX},   {"-99999999999", -99999999999.0, INT_MIN},
+        {"1.5E+06", 1.5e6, 1},
+        {"1.5E-03", 0.0015, 1},
+        {"1.2E+03", 1200.0, 1},
+        {"-1", -1.0, -1},
+        {"  \t+42abc", 42.0, 42},
+        {"abc", 0.0, 0},
+        {"", 0.0, 0},
+        {".5", 0.5, 0},
+        {"5.", 5.0, 5},
+        {"1e", 1.0, 1},
+        {"1e+", 1.0, 1},
+        {"-.e5", 0.0, 0},
+        {"0.25V", 0.25, 0},
+        {"inf", 0.0, 0},
+        {"nan", 0.0, 0},
+        {"1e999", HUGE_VAL, 1},
+        {"1e-999", 0.0, 1},
+        {"99999999999", 99999999999.0, INT_MAX},
+        {"-99999999999", -99999999999.0, INT_MIN},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(common::ParseDouble(c.text, 1024), c.real) << c.text;
@@ -104,7 +147,8 @@ TEST(Parse, NeverReadsPastTheBuffer) {
 }
 
 TEST(NumberText, IndependentOfACommaLocale) {
-    if (varnelo::testing::UseCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    if (varnelo::testing::UseCommaLocale() == nullptr)
+        GTEST_SKIP() << "no locale with a comma decimal separator is installed";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 0.5);
     EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";

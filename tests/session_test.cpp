@@ -1,9 +1,10 @@
+#include "session/session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Varnelo.h"
-#include "session/session.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -13,7 +14,9 @@ namespace {
 
 const std::string kAlreadyOpen = "\xD2\xD1\xBE\xAD\xB4\xF2\xBF\xAA\xD2\xC7\xC6\xF7\xD7\xCA\xD4\xB4!";
 const std::string kNoManager =
-    "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA" "VISA" "\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7!";
+    "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA"
+    "VISA"
+    "\xD7\xCA\xD4\xB4\xB9\xDC\xC0\xED\xC6\xF7!";
 const std::string kNoInstrument = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xD2\xC7\xC6\xF7\xD7\xCA\xD4\xB4";
 
 class OpenTest : public ::testing::Test {

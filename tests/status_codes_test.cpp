@@ -5,16 +5,18 @@
 #include "Varnelo.h"
 
 // Every status that Varnelo.h defines.
-#define PUBLIC_STATUSES(X)                                                                          \
-    X(VI_SUCCESS) X(VI_SUCCESS_TERM_CHAR) X(VI_SUCCESS_MAX_CNT) X(VI_ERROR_SYSTEM_ERROR)            \
-    X(VI_ERROR_INV_OBJECT) X(VI_ERROR_RSRC_NFOUND) X(VI_ERROR_INV_RSRC_NAME) X(VI_ERROR_TMO)         \
-    X(VI_ERROR_IO) X(VI_ERROR_LIBRARY_NFOUND) X(VI_ERROR_CONN_LOST)
+// clang-format off
+#define PUBLIC_STATUSES(X)                                                                                        \
+    X(VI_SUCCESS) X(VI_SUCCESS_TERM_CHAR) X(VI_SUCCESS_MAX_CNT) X(VI_ERROR_SYSTEM_ERROR) X(VI_ERROR_INV_OBJECT)   \
+    X(VI_ERROR_RSRC_NFOUND) X(VI_ERROR_INV_RSRC_NAME) X(VI_ERROR_TMO) X(VI_ERROR_IO) X(VI_ERROR_LIBRARY_NFOUND)   \
+    X(VI_ERROR_CONN_LOST)
+// clang-format on
 
 namespace {
 
 // The public values, taken before visa_types.h can define the names; int, as the exports return.
-#define TAKE_PUBLIC(name)                      \
-    constexpr auto kPublic_##name = name;      \
+#define TAKE_PUBLIC(name)                 \
+    constexpr auto kPublic_##name = name; \
     static_assert(std::is_same_v<decltype(name), int>, #name " is not an int in Varnelo.h");
 PUBLIC_STATUSES(TAKE_PUBLIC)
 #undef TAKE_PUBLIC

@@ -146,7 +146,8 @@ TEST_F(TransportTest, IdnQueryAndCopy) {
     EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_TERM_CHAR);
     EXPECT_EQ(std::string(idn, 19), "Maker,Model,SN1,1.0");
     EXPECT_EQ(idn[19], '#');
-    EXPECT_EQ(Traffic(), (Lines{"clear", "clear", "write *IDN?\\n", "read 1024 -> TERM_CHAR 'Maker,Model,SN1,1.0\\n'"}));
+    EXPECT_EQ(Traffic(),
+              (Lines{"clear", "clear", "write *IDN?\\n", "read 1024 -> TERM_CHAR 'Maker,Model,SN1,1.0\\n'"}));
 }
 
 TEST_F(TransportTest, IdnWithoutAnswerLeavesTheBufferAlone) {

@@ -1,8 +1,5 @@
 #include "waveform/wave_file.hpp"
 
-#include "support/data_head.hpp"
-#include "support/files.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +13,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/data_head.hpp"
+#include "support/files.hpp"
 
 namespace common = varnelo::common;
 namespace waveform = varnelo::waveform;
@@ -155,8 +155,16 @@ TEST(WaveLayout, ExtensionRule) {
 
 TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
     const std::pair<std::string, bool> cases[] = {
-        {"Peak", true},    {"Enve", true},   {"peak", false}, {"PEAK", false},  {"Peak\n", false},
-        {"Peak ", false},  {" Peak", false}, {"Pea", false},  {"Normal", false}, {"", false},
+        {"Peak", true},
+        {"Enve", true},
+        {"peak", false},
+        {"PEAK", false},
+        {"Peak\n", false},
+        {"Peak ", false},
+        {" Peak", false},
+        {"Pea", false},
+        {"Normal", false},
+        {"", false},
         {std::string(50, 'P'), false},  // unterminated: read no further than the field
     };
     for (const auto &[acq, paired] : cases) {
@@ -189,8 +197,7 @@ TEST(WaveFile, LayoutsByteExact) {
         {"p.bin", "Peak", peakBin},
         {"p.wfm", "Peak", UpToData(Placed(BaseRecords(2, "Peak"))) + Raw(kSamples)},
         {"p.csv", "Peak",
-         Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
-             "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n"},
+         Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" + "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n"},
         {"p.txt", "Peak", Joined(BaseRecords(2, "Peak")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
         {"e.txt", "Enve", Joined(BaseRecords(2, "Enve")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
         {"p.dat", "Peak", UpToData(Joined(BaseRecords(2, "Peak"))) + Raw(kSamples)},
@@ -209,8 +216,8 @@ TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
     const std::string asOther = UpToData(records) + "\x02";
     const std::string asCsv = records + "Time(s),Volt(V)\n-5e-06,2.25\n";
     const std::pair<const char *, const std::string *> cases[] = {
-        {"wave.bin", &asBin},   {"wave.BIN", &asOther}, {"wave.old.csv", &asCsv},
-        {"wave", &asOther},     {"wave.", &asOther},    {"run.d/wave", &asOther},
+        {"wave.bin", &asBin}, {"wave.BIN", &asOther}, {"wave.old.csv", &asCsv},
+        {"wave", &asOther},   {"wave.", &asOther},    {"run.d/wave", &asOther},
     };
     for (const auto &[name, expected] : cases) {
         EXPECT_EQ(WriteAndRead(dir / name, SampleHead(), one), *expected) << name;
@@ -249,7 +256,7 @@ TEST(WaveFile, PointCountComesFromTheBlockLength) {
         const char *record;
     };
     const Case cases[] = {
-        {"Enve", 1001, "NumPoints,500\n"}, {"Peak", 1000, "NumPoints,500\n"},   {"Peak", 0, "NumPoints,0\n"},
+        {"Enve", 1001, "NumPoints,500\n"},    {"Peak", 1000, "NumPoints,500\n"},    {"Peak", 0, "NumPoints,0\n"},
         {"Normal", 1001, "NumPoints,1001\n"}, {"Peak\n", 1001, "NumPoints,1001\n"}, {"peak", 7, "NumPoints,7\n"},
     };
     for (const auto &c : cases) {
@@ -289,9 +296,9 @@ TEST(WaveFile, WithoutDataBytes) {
 TEST(WaveFile, PairsSplitBetweenReadsArePutTogether) {
     const fs::path dir = TestFolder();
     const Chunks split = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
-    EXPECT_EQ(WriteAndRead(dir / "u.csv", SampleHead("Peak"), split),
-              Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
-                  "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
+    EXPECT_EQ(
+        WriteAndRead(dir / "u.csv", SampleHead("Peak"), split),
+        Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" + "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
     EXPECT_EQ(WriteAndRead(dir / "u.txt", SampleHead("Enve"), {{0x02}, {0x0A}, {0xFE}}),
               Joined(BaseRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
     // The same bytes in one read give the same file.
@@ -414,9 +421,7 @@ TEST(WaveFile, LongTransferKeepsEveryRowAndTime) {
 TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
     const fs::path dir = TestFolder();
     const fs::path path = dir / "t.wfm";
-    {
-        std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
-    }
+    { std::ofstream(path, std::ios::binary) << std::string(5000, 'x'); }
     {
         const std::string name = path.string();
         const DataHead head = SampleHead();

@@ -12,9 +12,9 @@
 namespace scope_sim {
 
 struct CommandLine {
-  std::vector<std::string_view> nodes; // mnemonics with their suffix digits, e.g. "chan1"
-  bool query = false;
-  std::vector<std::string_view> params;
+    std::vector<std::string_view> nodes;  // mnemonics with their suffix digits, e.g. "chan1"
+    bool query = false;
+    std::vector<std::string_view> params;
 };
 
 // Splits a line (without its line feed) into header nodes and comma-separated parameters; false
@@ -27,15 +27,15 @@ bool HeaderMatches(std::string_view pattern, const CommandLine &line, int &suffi
 
 // One word of an enumerated parameter: pattern in short/long form, and the word a query answers.
 struct Choice {
-  std::string_view pattern;
-  std::string_view reply;
+    std::string_view pattern;
+    std::string_view reply;
 };
 
 std::optional<int> ParseChoice(std::span<const Choice> choices, std::string_view text);
-std::optional<double> ParseReal(std::string_view text); // finite numbers only
-std::optional<bool> ParseBool(std::string_view text);   // ON, OFF, 1, 0
-std::optional<int> ParseChannel(std::string_view text, int channels); // C<n> or CHANnel<n>
+std::optional<double> ParseReal(std::string_view text);                // finite numbers only
+std::optional<bool> ParseBool(std::string_view text);                  // ON, OFF, 1, 0
+std::optional<int> ParseChannel(std::string_view text, int channels);  // C<n> or CHANnel<n>
 
-std::string RealText(double value); // "1.000000E+03"
+std::string RealText(double value);  // "1.000000E+03"
 
-} // namespace scope_sim
+}  // namespace scope_sim

@@ -1,9 +1,9 @@
 // A picture of the screen: graticule and the traces of the channels that are on.
 #pragma once
 
-#include "settings.hpp"
-
 #include <vector>
+
+#include "settings.hpp"
 
 namespace scope_sim {
 
@@ -13,4 +13,4 @@ inline constexpr int kImageHeight = 480;
 // The bytes of a 24-bit BMP file, kImageWidth x kImageHeight.
 std::vector<unsigned char> ScreenBmp(const Settings &settings);
 
-} // namespace scope_sim
+}  // namespace scope_sim

@@ -9,21 +9,21 @@
 namespace visa_sim {
 
 struct SocketResource {
-  std::string host;
-  std::uint16_t port;
+    std::string host;
+    std::uint16_t port;
 };
 
 enum class NameKind {
-  Socket,      // TCPIP[board]::host::port::SOCKET
-  OtherTcpip,  // a well-formed TCPIP name of another kind (INSTR): valid, but nothing serves it here
-  Malformed,
+    Socket,      // TCPIP[board]::host::port::SOCKET
+    OtherTcpip,  // a well-formed TCPIP name of another kind (INSTR): valid, but nothing serves it here
+    Malformed,
 };
 
 struct ParsedName {
-  NameKind kind;
-  SocketResource socket;
+    NameKind kind;
+    SocketResource socket;
 };
 
 ParsedName ParseResourceName(std::string_view name);
 
-} // namespace visa_sim
+}  // namespace visa_sim

@@ -2,10 +2,10 @@
 // through them.
 #pragma once
 
+#include <memory>
+
 #include "instrument_session.hpp"
 #include "visa_types.h"
-
-#include <memory>
 
 namespace visa_sim {
 
@@ -21,4 +21,4 @@ InstrumentPtr FindInstrument(ViSession id);
 // Closes id; a resource manager takes every session opened through it along.
 ViStatus CloseSession(ViSession id);
 
-} // namespace visa_sim
+}  // namespace visa_sim

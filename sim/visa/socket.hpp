@@ -31,8 +31,8 @@ int WaitWritable(Handle h, int timeoutMs);
 // ReceiveUrgent takes the byte).
 enum class Io { Ok, WouldBlock, Closed, Failed };
 struct IoResult {
-  Io state;
-  std::size_t count;
+    Io state;
+    std::size_t count;
 };
 IoResult ReceiveSome(Handle h, unsigned char *buf, std::size_t size);
 IoResult SendSome(Handle h, const unsigned char *buf, std::size_t size);
@@ -45,4 +45,4 @@ IoResult SendUrgent(Handle h, unsigned char byte);
 int AtUrgentMark(Handle h);
 IoResult ReceiveUrgent(Handle h, unsigned char &byte);
 
-} // namespace visa_sim::net
+}  // namespace visa_sim::net

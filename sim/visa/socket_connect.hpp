@@ -2,10 +2,10 @@
 // it after its platform's socket headers (addrinfo, getaddrinfo) and passes its own attempt.
 #pragma once
 
-#include "socket.hpp"
-
 #include <chrono>
 #include <string>
+
+#include "socket.hpp"
 
 namespace visa_sim::net {
 
@@ -14,25 +14,25 @@ namespace visa_sim::net {
 template <typename ConnectOne>
 Handle ConnectFirstAddress(const std::string &host, std::uint16_t port, int timeoutMs, ConnectError &error,
                            ConnectOne connectOne) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo *list = nullptr;
-  const std::string service = std::to_string(port);
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
-    error = ConnectError::Unresolved;
-    return kInvalid;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  Handle h = kInvalid;
-  for (const addrinfo *ai = list; ai != nullptr && h == kInvalid; ai = ai->ai_next) {
-    h = connectOne(ai, deadline);
-  }
-  freeaddrinfo(list);
-  error = h == kInvalid ? ConnectError::Unreachable : ConnectError::None;
-  return h;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo *list = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
+        error = ConnectError::Unresolved;
+        return kInvalid;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Handle h = kInvalid;
+    for (const addrinfo *ai = list; ai != nullptr && h == kInvalid; ai = ai->ai_next) {
+        h = connectOne(ai, deadline);
+    }
+    freeaddrinfo(list);
+    error = h == kInvalid ? ConnectError::Unreachable : ConnectError::None;
+    return h;
 }
 
-} // namespace visa_sim::net
+}  // namespace visa_sim::net

@@ -16,9 +16,8 @@ namespace {
 
 // "%g" has no text for these that the instrument would read as a number.
 bool AllFinite(Args args) {
-    return std::ranges::all_of(args, [](const common::Arg &a) {
-        return a.kind != common::Arg::Kind::Real || std::isfinite(a.d);
-    });
+    return std::ranges::all_of(
+        args, [](const common::Arg &a) { return a.kind != common::Arg::Kind::Real || std::isfinite(a.d); });
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ int Send(unsigned long instrumentHandle, std::string_view format, Args args = {}
 
 // What an indexed setter does with an index that matches no row of its table.
 enum class Outside {
-    Refuse,             // -1 at once, nothing sent
-    ClearThenRefuse,    // the empty line goes to SendCommand: one device clear, then its -1
+    Refuse,           // -1 at once, nothing sent
+    ClearThenRefuse,  // the empty line goes to SendCommand: one device clear, then its -1
 };
 
 struct CommandTable {

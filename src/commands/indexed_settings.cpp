@@ -12,15 +12,14 @@ constexpr const char *kImpedances[] = {":chan%d:imp fifty", ":chan%d:imp omega"}
 
 constexpr const char *kAcquisitionModes[] = {":acq norm", ":acq aver", ":acq peak", ":acq hres", ":acq env"};
 
-constexpr const char *kTransferFormats[] = {":WAVeform:FORMat BYTE", ":WAVeform:FORMat WORD",
-                                            ":WAVeform:FORMat ASCii"};
+constexpr const char *kTransferFormats[] = {":WAVeform:FORMat BYTE", ":WAVeform:FORMat WORD", ":WAVeform:FORMat ASCii"};
 
 constexpr const char *kSlopes[] = {":TRIGger:EDGE:SLOPe RISing", ":TRIGger:EDGE:SLOPe FALLing"};
 
 constexpr const char *kTriggerTypes[] = {
-    ":TRIGger:TYPE EDGE",    ":TRIGger:TYPE PULSE",   ":TRIGger:TYPE GLITCH",  ":TRIGger:TYPE TIMEOUT",
-    ":TRIGger:TYPE RUNT",    ":TRIGger:TYPE SETHOLD", ":TRIGger:TYPE SLOPE",   ":TRIGger:TYPE SEQU",
-    ":TRIGger:TYPE PATTERN", ":TRIGger:TYPE WIN",     ":TRIGger:TYPE VIDeo",   ":TRIGger:TYPE BURST",
+    ":TRIGger:TYPE EDGE",    ":TRIGger:TYPE PULSE",   ":TRIGger:TYPE GLITCH", ":TRIGger:TYPE TIMEOUT",
+    ":TRIGger:TYPE RUNT",    ":TRIGger:TYPE SETHOLD", ":TRIGger:TYPE SLOPE",  ":TRIGger:TYPE SEQU",
+    ":TRIGger:TYPE PATTERN", ":TRIGger:TYPE WIN",     ":TRIGger:TYPE VIDeo",  ":TRIGger:TYPE BURST",
     ":TRIGger:TYPE CASCADE", ":TRIGger:TYPE BUS",
 };
 

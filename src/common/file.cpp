@@ -41,9 +41,7 @@ std::size_t File::Read(void *buf, std::size_t n) {
     return got;
 }
 
-bool File::ReadLine(char *buf, int size) {
-    return fp_ != nullptr && std::fgets(buf, size, fp_) != nullptr;
-}
+bool File::ReadLine(char *buf, int size) { return fp_ != nullptr && std::fgets(buf, size, fp_) != nullptr; }
 
 void File::Put(const void *bytes, std::size_t n) {
     const auto *from = static_cast<const char *>(bytes);

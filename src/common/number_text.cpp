@@ -48,8 +48,7 @@ long long DecimalMagnitude(std::string_view number) {
     long long magnitude = 0;
     std::size_t first = mantissa.find_first_not_of("0.");
     if (first != std::string_view::npos) {
-        magnitude = first < point ? static_cast<long long>(point - first) - 1
-                                  : -static_cast<long long>(first - point);
+        magnitude = first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
     }
     if (expAt != std::string_view::npos) {
         std::string_view e = number.substr(expAt + 1);
@@ -151,20 +150,14 @@ std::size_t Format(std::span<char> out, std::string_view fmt, std::initializer_l
         if (arg == args.end()) break;  // a format with more conversions than arguments stops here
         const Arg &a = *arg++;
         switch (conv) {
-            case 'd':
-                put(number, FormatD(a.kind == Arg::Kind::Int ? a.i : 0, number));
-                break;
-            case 'g':
-                put(number, FormatG(a.kind == Arg::Kind::Real ? a.d : 0.0, number));
-                break;
+            case 'd': put(number, FormatD(a.kind == Arg::Kind::Int ? a.i : 0, number)); break;
+            case 'g': put(number, FormatG(a.kind == Arg::Kind::Real ? a.d : 0.0, number)); break;
             case 's': {
                 const char *t = (a.kind == Arg::Kind::Text && a.s) ? a.s : "";
                 put(t, std::strlen(t));
                 break;
             }
-            default:
-                put(&conv, 1);
-                break;
+            default: put(&conv, 1); break;
         }
     }
     if (!out.empty()) out[total < out.size() ? total : out.size() - 1] = '\0';

@@ -63,7 +63,8 @@ void WriteRows(common::File &source, const RowPlan &plan, common::File &target) 
     std::int64_t row = 0;
     while (row < plan.rows && !target.Failed()) {
         const auto wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(plan.rows - row, static_cast<std::int64_t>(kInBlock / step))) * step;
+                                std::min<std::int64_t>(plan.rows - row, static_cast<std::int64_t>(kInBlock / step))) *
+                            step;
         const std::size_t got = source.Read(in.data(), wanted);
         // Only what the file holds whole becomes a row: a cut sample or pair is dropped.
         for (std::size_t at = 0; at + step <= got; at += step, ++row) {

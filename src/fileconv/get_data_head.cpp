@@ -9,8 +9,8 @@ namespace varnelo::fileconv {
 namespace {
 
 // On each record line only the first of these keys that the line holds counts.
-constexpr HeaderKey kHeadChain[] = {kAcquireMode, kHorizontalScale, kTimeOrigin,
-                                    kTimeIncrement, kPointCount,    kVerticalScale};
+constexpr HeaderKey kHeadChain[] = {kAcquireMode,   kHorizontalScale, kTimeOrigin,
+                                    kTimeIncrement, kPointCount,      kVerticalScale};
 
 // The text layouts hold every key of the chain within records 0 to 11, one line each.
 constexpr int kTextHeaderLines = 12;
@@ -59,6 +59,7 @@ extern "C" int GetDataHead(const char *filename, struct dataHead *headStruct) {
     // Nothing is ever written to the file: a read-only one is read like any other.
     common::File file;
     if (!file.Open(filename, binary ? common::File::Mode::ReadBinary : common::File::Mode::ReadText)) return -1;
-    const bool read = binary ? fileconv::ReadBinaryHeader(file, *headStruct) : fileconv::ReadTextHeader(file, *headStruct);
+    const bool read =
+        binary ? fileconv::ReadBinaryHeader(file, *headStruct) : fileconv::ReadTextHeader(file, *headStruct);
     return read ? 0 : -1;
 }

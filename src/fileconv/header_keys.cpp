@@ -7,8 +7,10 @@
 
 namespace varnelo::fileconv {
 
-constexpr HeaderKey kAllKeys[] = {kAcquireMode, kHorizontalScale, kTimeOrigin, kTimeIncrement, kPointCount, kVerticalScale};
-static_assert(std::ranges::all_of(kAllKeys, [](const HeaderKey &k) { return k.key.size() + 1 + kValueBytes <= kLineRoom; }),
+constexpr HeaderKey kAllKeys[] = {kAcquireMode,   kHorizontalScale, kTimeOrigin,
+                                  kTimeIncrement, kPointCount,      kVerticalScale};
+static_assert(std::ranges::all_of(kAllKeys,
+                                  [](const HeaderKey &k) { return k.key.size() + 1 + kValueBytes <= kLineRoom; }),
               "every value copy stays inside the line buffer");
 static_assert(kValueBytes <= sizeof(DataHead::AcqType));
 

@@ -38,12 +38,8 @@ void NormalizeLineEnd(LineBuffer &line) {
     }
 }
 
-bool HasKey(const LineBuffer &line, std::string_view key) {
-    return LineText(line).find(key) != std::string_view::npos;
-}
+bool HasKey(const LineBuffer &line, std::string_view key) { return LineText(line).find(key) != std::string_view::npos; }
 
-const char *ValueOf(const LineBuffer &line, std::string_view key) {
-    return line.data() + key.size() + 1;
-}
+const char *ValueOf(const LineBuffer &line, std::string_view key) { return line.data() + key.size() + 1; }
 
 }  // namespace varnelo::fileconv

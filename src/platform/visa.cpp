@@ -11,11 +11,13 @@ namespace {
 // Where the VISA library is looked for; nothing is allocated unless a test names others.
 constexpr const char *kDefaultNames[] = {
 #if defined(_WIN32)
-    "visa32.dll", "visa64.dll",
+    "visa32.dll",
+    "visa64.dll",
 #elif defined(__APPLE__)
     "/Library/Frameworks/VISA.framework/VISA",
 #else
-    "libvisa.so", "libvisa.so.0",
+    "libvisa.so",
+    "libvisa.so.0",
 #endif
 };
 
@@ -50,9 +52,8 @@ ViStatus TryLoad(const Names &names, Ops &ops) {
         void *library = platform::LoadLibraryByName(NameOf(name));
         if (library == nullptr) continue;
         Ops found{};
-        bool complete = Bind(library, "viOpenDefaultRM", found.openDefaultRM) &&
-                        Bind(library, "viOpen", found.open) && Bind(library, "viClose", found.close) &&
-                        Bind(library, "viSetAttribute", found.setAttribute) &&
+        bool complete = Bind(library, "viOpenDefaultRM", found.openDefaultRM) && Bind(library, "viOpen", found.open) &&
+                        Bind(library, "viClose", found.close) && Bind(library, "viSetAttribute", found.setAttribute) &&
                         Bind(library, "viSetBuf", found.setBuf) && Bind(library, "viClear", found.clear) &&
                         Bind(library, "viWrite", found.write) && Bind(library, "viRead", found.read);
         if (complete) {

@@ -81,15 +81,14 @@ typedef double ViReal64;
 
 /* Signatures of the eight operations, under their standard names. */
 typedef ViStatus(VARNELO_VISA_CALL *ViOpenDefaultRMFn)(ViSession *rm);
-typedef ViStatus(VARNELO_VISA_CALL *ViOpenFn)(ViSession rm, const char *name, ViAccessMode mode,
-                                             ViUInt32 timeout, ViSession *vi);
+typedef ViStatus(VARNELO_VISA_CALL *ViOpenFn)(ViSession rm, const char *name, ViAccessMode mode, ViUInt32 timeout,
+                                              ViSession *vi);
 typedef ViStatus(VARNELO_VISA_CALL *ViCloseFn)(ViObject obj);
 typedef ViStatus(VARNELO_VISA_CALL *ViSetAttributeFn)(ViObject obj, ViAttr attr, ViAttrState value);
 typedef ViStatus(VARNELO_VISA_CALL *ViSetBufFn)(ViSession vi, ViUInt16 mask, ViUInt32 size);
 typedef ViStatus(VARNELO_VISA_CALL *ViClearFn)(ViSession vi);
 typedef ViStatus(VARNELO_VISA_CALL *ViWriteFn)(ViSession vi, const unsigned char *buf, ViUInt32 count,
-                                              ViUInt32 *retCount);
-typedef ViStatus(VARNELO_VISA_CALL *ViReadFn)(ViSession vi, unsigned char *buf, ViUInt32 count,
-                                             ViUInt32 *retCount);
+                                               ViUInt32 *retCount);
+typedef ViStatus(VARNELO_VISA_CALL *ViReadFn)(ViSession vi, unsigned char *buf, ViUInt32 count, ViUInt32 *retCount);
 
 #endif

@@ -61,11 +61,12 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
     }
     SetWaveForm(instrumentHandle, 0);
     waveform::BinaryModeScope binary(instrumentHandle, rules.timeoutFromDepth
-                                                        ? waveform::BinaryModeScope::Timeout::RestoreDefault
-                                                        : waveform::BinaryModeScope::Timeout::Keep);
+                                                           ? waveform::BinaryModeScope::Timeout::RestoreDefault
+                                                           : waveform::BinaryModeScope::Timeout::Keep);
     char cmBuf[session::kBufferSize];
     waveform::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, rules.query, SelectChannel);
-    waveform::Header header = waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
+    waveform::Header header =
+        waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
     if (!header.ok) return -1;
 
     // Declared after the mode scope, so the file is closed before the session leaves binary mode.

@@ -40,7 +40,8 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
     waveform::BinaryModeScope binary(instrumentHandle);
     char cmBuf[session::kBufferSize];
     waveform::SendBlockQuery(instrumentHandle, cmBuf, sizeof cmBuf, ":WAVeform:IMAGe? %s", imageType);
-    waveform::Header header = waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), false);
+    waveform::Header header =
+        waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), false);
     if (!header.ok) return -1;
 
     // The first read comes before the file is opened, whatever the count.

@@ -45,7 +45,7 @@ int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned cha
                         while (received < length) {
                             ViStatus status = VI_SUCCESS;
                             ViUInt32 got = waveform::ReadData(instrumentHandle, data + received,
-                                                           static_cast<ViUInt32>(length - received), status);
+                                                              static_cast<ViUInt32>(length - received), status);
                             if (got == 0) break;
                             received += static_cast<std::int32_t>(got);
                         }
@@ -86,7 +86,8 @@ extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int Select
                             ViUInt32 got = 0;
                             while (got < wordBytes) {
                                 ViStatus status = VI_SUCCESS;
-                                const ViUInt32 n = waveform::ReadData(instrumentHandle, work + got, wordBytes - got, status);
+                                const ViUInt32 n =
+                                    waveform::ReadData(instrumentHandle, work + got, wordBytes - got, status);
                                 if (n == 0) break;
                                 got += n;
                             }

@@ -188,12 +188,8 @@ void WaveFileWriter::WriteChunk(const unsigned char *data, std::size_t n) {
             StartDataRegion();
             file_.Put(data, n);
             break;
-        case FileKind::Csv:
-            PutSampleRows<true>(data, n);
-            break;
-        case FileKind::Txt:
-            PutSampleRows<false>(data, n);
-            break;
+        case FileKind::Csv: PutSampleRows<true>(data, n); break;
+        case FileKind::Txt: PutSampleRows<false>(data, n); break;
     }
 }
 

@@ -1,11 +1,11 @@
 // Building instrument replies that carry a definite-length block.
 #pragma once
 
-#include "support/fake_visa.hpp"
-#include "support/files.hpp"
-
 #include <string>
 #include <vector>
+
+#include "support/fake_visa.hpp"
+#include "support/files.hpp"
 
 namespace varnelo::testing {
 

@@ -287,9 +287,7 @@ std::vector<std::string> FakeVisa::Traffic() const {
             case Op::OpenDefaultRM: lines.push_back("openrm"); break;
             case Op::Open: lines.push_back("open " + e.bytes); break;
             case Op::Close: lines.push_back("close " + std::to_string(e.vi)); break;
-            case Op::SetAttribute:
-                lines.push_back("attr " + AttrName(e.attr) + " " + std::to_string(e.value));
-                break;
+            case Op::SetAttribute: lines.push_back("attr " + AttrName(e.attr) + " " + std::to_string(e.value)); break;
             case Op::SetBuf:
                 lines.push_back("setbuf " + std::to_string(e.value) + " " + std::to_string(e.count));
                 break;

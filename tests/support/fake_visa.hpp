@@ -21,12 +21,12 @@ enum class Op { OpenDefaultRM, Open, Close, SetAttribute, SetBuf, Clear, Write, 
 struct Event {
     Op op;
     ViSession vi = 0;
-    ViAttr attr = 0;          // SetAttribute
-    ViAttrState value = 0;    // SetAttribute value, SetBuf mask
-    ViUInt32 count = 0;       // Read: count asked; Write: bytes; SetBuf: size
-    std::string bytes;        // Write: bytes sent; Read: bytes delivered; Open: resource name
+    ViAttr attr = 0;        // SetAttribute
+    ViAttrState value = 0;  // SetAttribute value, SetBuf mask
+    ViUInt32 count = 0;     // Read: count asked; Write: bytes; SetBuf: size
+    std::string bytes;      // Write: bytes sent; Read: bytes delivered; Open: resource name
     ViStatus status = 0;
-    ViUInt32 timeout = 0;     // Read: the timeout in force
+    ViUInt32 timeout = 0;  // Read: the timeout in force
 };
 
 // One piece of instrument output. `end` marks the last byte with END; a stall makes the read

@@ -2,9 +2,6 @@
 // hand (records placed at their offsets, volt samples behind them), and a recording message box.
 #pragma once
 
-#include "support/data_head.hpp"
-#include "support/files.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,9 +15,11 @@
 #include <vector>
 
 #include "Varnelo.h"
-#include "platform/runtime.hpp"
-#include "waveform/wave_file.hpp"
 #include "common/wave_layout.hpp"
+#include "platform/runtime.hpp"
+#include "support/data_head.hpp"
+#include "support/files.hpp"
+#include "waveform/wave_file.hpp"
 
 namespace varnelo::testing {
 

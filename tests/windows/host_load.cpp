@@ -23,45 +23,39 @@ const char *const hiddenNames[] = {"DllMain", "DllEntryPoint", "varnelo_module_a
 int checks = 0;
 int failures = 0;
 
-void check(bool ok, const std::string &what)
-{
+void check(bool ok, const std::string &what) {
     std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
     ++checks;
-    if (!ok)
-        ++failures;
+    if (!ok) ++failures;
 }
 
-std::string hex(long value)
-{
+std::string hex(long value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
     return text;
 }
 
-template <typename Fn> Fn symbol(HMODULE module, const char *name)
-{
+template <typename Fn>
+Fn symbol(HMODULE module, const char *name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
 }
 
-bool fakeVisaLoaded()
-{
+bool fakeVisaLoaded() {
     wchar_t value[8];
     return GetEnvironmentVariableW(L"VARNELO_FAKE_VISA_LOADED", value, 8) != 0 ||
            GetModuleHandleW(L"visa32.dll") != nullptr;
 }
 
-std::wstring programFolder()
-{
+std::wstring programFolder() {
     std::array<wchar_t, MAX_PATH> path{};
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     std::wstring folder(path.data(), length);
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     using OpenFn = int (*)(const char *, unsigned long *);
     using SampleFn = int (*)(int);
 
@@ -70,10 +64,9 @@ int main()
           "a visa32.dll lies in the program's folder");
 
     HMODULE varnelo = LoadLibraryW(L"Varnelo.dll");
-    check(varnelo != nullptr, "LoadLibrary(Varnelo.dll): attach succeeds (error " +
-                                  std::to_string(varnelo ? 0 : GetLastError()) + ")");
-    if (varnelo == nullptr)
-        return 1;
+    check(varnelo != nullptr,
+          "LoadLibrary(Varnelo.dll): attach succeeds (error " + std::to_string(varnelo ? 0 : GetLastError()) + ")");
+    if (varnelo == nullptr) return 1;
 
     for (const char *name : exportedNames)
         check(GetProcAddress(varnelo, name) != nullptr, std::string("export ") + name);

@@ -3,11 +3,11 @@
  * .csv, the screen image to .bmp, Close. Files go to the current folder.
  *   main_road PORT        (the instrument at TCPIP::127.0.0.1::PORT::SOCKET)
  * Prints one line per check with the value checked; exits 0 when all of them pass. */
-#include "Varnelo.h"
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "Varnelo.h"
 
 enum { kTextSize = 1024, kPoints = 10000, kDataStart = 1024 };
 
@@ -15,68 +15,68 @@ static int checks;
 static int failures;
 
 /* value: the status of the call, or the count or size that was checked. */
-static void check(int ok, const char *what, long value)
-{
+static void check(int ok, const char *what, long value) {
     printf("%s: %s (%ld, 0x%08lX)\n", ok ? "ok  " : "FAIL", what, value, (unsigned long)value);
     fflush(stdout); /* a pipe: keep the lines in step with a hang, should one come */
     ++checks;
-    if (!ok)
-        ++failures;
+    if (!ok) ++failures;
 }
 
 /* A text query's reply, terminated and cut to a DataHead text field. */
-static void copyField(char *field, size_t size, const char *text)
-{
-    snprintf(field, size, "%s", text);
-}
+static void copyField(char *field, size_t size, const char *text) { snprintf(field, size, "%s", text); }
 
 /* The key each of the 16 header records starts with, in record order, and its offset in a
  * binary waveform file. Record 2 (date and time) has no key; it is checked against the values
  * that went in. */
-static const char *const recordKeys[16] = {
-    "Model,SIM\n", "SoftwaveVersion,1.0.0\n", "2024-05-06,07:08:09\n", "Acquire Mode,", "NumPoints,10000\n",
-    "Source,CH1\n", "Horizontal Scale,", "Horizontal Delay,", "X_ORG,", "X_INC,", "Vertical Scale,",
-    "Vertical Offset,", "Y_ORG,", "Y_INC,", "ProbeRatio,", "ProbeType,Volt\n"};
+static const char *const recordKeys[16] = {"Model,SIM\n",
+                                           "SoftwaveVersion,1.0.0\n",
+                                           "2024-05-06,07:08:09\n",
+                                           "Acquire Mode,",
+                                           "NumPoints,10000\n",
+                                           "Source,CH1\n",
+                                           "Horizontal Scale,",
+                                           "Horizontal Delay,",
+                                           "X_ORG,",
+                                           "X_INC,",
+                                           "Vertical Scale,",
+                                           "Vertical Offset,",
+                                           "Y_ORG,",
+                                           "Y_INC,",
+                                           "ProbeRatio,",
+                                           "ProbeType,Volt\n"};
 static const long recordOffsets[16] = {0, 32, 64, 128, 160, 192, 256, 320, 384, 416, 512, 544, 576, 608, 640, 656};
 
 /* The whole file, or NULL; the caller frees it. */
-static unsigned char *readFile(const char *name, long *size)
-{
+static unsigned char *readFile(const char *name, long *size) {
     FILE *f = fopen(name, "rb");
     unsigned char *data = NULL;
     *size = -1;
-    if (f == NULL)
-        return NULL;
+    if (f == NULL) return NULL;
     if (fseek(f, 0, SEEK_END) == 0 && (*size = ftell(f)) > 0 && fseek(f, 0, SEEK_SET) == 0) {
         data = malloc((size_t)*size + 1);
         if (data != NULL && fread(data, 1, (size_t)*size, f) != (size_t)*size) {
             free(data);
             data = NULL;
         }
-        if (data != NULL)
-            data[*size] = 0;
+        if (data != NULL) data[*size] = 0;
     }
     fclose(f);
     return data;
 }
 
-static int startsWith(const unsigned char *at, const char *key)
-{
+static int startsWith(const unsigned char *at, const char *key) {
     return strncmp((const char *)at, key, strlen(key)) == 0;
 }
 
-static void checkBinFile(const char *name)
-{
+static void checkBinFile(const char *name) {
     long size = 0;
     unsigned char *data = readFile(name, &size);
     int records = 0;
     int k;
     check(data != NULL && size == kDataStart + 4L * kPoints, "the .bin file holds 1024 header bytes and 10000 floats",
           size);
-    if (data == NULL || size < kDataStart)
-        goto done;
-    for (k = 0; k < 16; ++k)
-        records += startsWith(data + recordOffsets[k], recordKeys[k]);
+    if (data == NULL || size < kDataStart) goto done;
+    for (k = 0; k < 16; ++k) records += startsWith(data + recordOffsets[k], recordKeys[k]);
     check(records == 16, "the .bin file has the 16 header records at their offsets", records);
     if (size == kDataStart + 4L * kPoints) {
         float volt = 0.0f;
@@ -96,8 +96,7 @@ done:
     free(data);
 }
 
-static void checkCsvFile(const char *name)
-{
+static void checkCsvFile(const char *name) {
     long size = 0;
     unsigned char *data = readFile(name, &size);
     const unsigned char *line = data;
@@ -105,8 +104,7 @@ static void checkCsvFile(const char *name)
     int rows = 0;
     int k;
     check(data != NULL && size > 0, "the .csv file is not empty", size);
-    if (data == NULL)
-        return;
+    if (data == NULL) return;
     for (k = 0; k < 16 && line != NULL; ++k) {
         records += startsWith(line, recordKeys[k]);
         line = (const unsigned char *)strchr((const char *)line, '\n');
@@ -122,16 +120,14 @@ static void checkCsvFile(const char *name)
     free(data);
 }
 
-static void checkBmpFile(const char *name)
-{
+static void checkBmpFile(const char *name) {
     long size = 0;
     unsigned char *data = readFile(name, &size);
     check(data != NULL && size > 54 && data[0] == 'B' && data[1] == 'M', "the .bmp file starts with BM", size);
     free(data);
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     char resource[128];
     char text[kTextSize];
     unsigned long handle = 0;
