@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Build folders go under build/ (override with VARNELO_BUILD_ROOT).
+# Builds and runs every test: the format check, the normal build, then the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets and the Windows build. Build
+# folders go under build/ (override with VARNELO_BUILD_ROOT).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${VARNELO_BUILD_ROOT:-build}
@@ -13,6 +14,13 @@ run_suite() {
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
 }
+
+# One style for the whole tree, first: it takes a second and names the files that are off it.
+if command -v clang-format >/dev/null 2>&1; then
+  bash scripts/check-format.sh
+else
+  echo "clang-format not found: format check skipped"
+fi
 
 run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
