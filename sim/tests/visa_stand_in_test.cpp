@@ -322,6 +322,21 @@ private:
     std::thread thread_;
 };
 
+// A clear under a short timeout that the scripted instrument does not answer in time.
+void GiveUpOnAClear(Session &s) {
+    s.Timeout(100);
+    EXPECT_EQ(Visa().clear(s.Vi()), VI_ERROR_TMO);
+    s.Timeout(2000);
+}
+
+// "*IDN?" gets the reply sent after the late answer, and nothing of the output before it.
+void ExpectTheFreshReply(Session &s) {
+    ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
+    const auto r = s.ReadUpTo(1024);
+    EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
+    EXPECT_EQ(r.bytes, "fresh reply\n");
+}
+
 // A clear that gave up before its answer came: the instrument's old output still arrives before
 // that answer, and none of it may be taken for the reply to the next command.
 TEST(DeviceClear, OldOutputBeforeALateAnswerIsNotTakenForTheNextReply) {
@@ -334,13 +349,8 @@ TEST(DeviceClear, OldOutputBeforeALateAnswerIsNotTakenForTheNextReply) {
     });
     Session s(instrument.Resource());
     ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
-    s.Timeout(100);
-    EXPECT_EQ(Visa().clear(s.Vi()), VI_ERROR_TMO);
-    s.Timeout(2000);
-    ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
-    const auto r = s.ReadUpTo(1024);
-    EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
-    EXPECT_EQ(r.bytes, "fresh reply\n");
+    GiveUpOnAClear(s);
+    ExpectTheFreshReply(s);
 }
 
 // The late answer to an earlier clear does not end a later one: that clear waits for its own
@@ -359,14 +369,9 @@ TEST(DeviceClear, ALateAnswerDoesNotEndTheNextClear) {
     });
     Session s(instrument.Resource());
     ASSERT_EQ(s.OpenStatus(), VI_SUCCESS);
-    s.Timeout(100);
-    EXPECT_EQ(Visa().clear(s.Vi()), VI_ERROR_TMO);
-    s.Timeout(2000);
+    GiveUpOnAClear(s);
     EXPECT_EQ(Visa().clear(s.Vi()), VI_SUCCESS);
-    ASSERT_EQ(s.Send("*IDN?"), VI_SUCCESS);
-    const auto r = s.ReadUpTo(1024);
-    EXPECT_EQ(r.status, VI_SUCCESS_TERM_CHAR);
-    EXPECT_EQ(r.bytes, "fresh reply\n");
+    ExpectTheFreshReply(s);
 }
 
 TEST_F(VisaStandIn, ReadTimesOutWithThePartOfABlockThatCame) {
