@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Fails when a C or C++ file of the tree is off the style that .clang-format states (Debian's
-# clang-format). To mend: clang-format -i on the files it names.
+# Fails when a C or C++ file of the tree is off the style that .clang-format states. The layout
+# clang-format gives differs between its major versions; the tree is held to Debian's 14, and
+# another version is not asked. To mend a file: clang-format -i FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+format=${CLANG_FORMAT:-clang-format}
+version=$({ "$format" --version 2>/dev/null || true; } | sed -n 's/.*version \([0-9][0-9]*\)\..*/\1/p')
+if [ "$version" != "14" ]; then
+  echo "format check skipped: it needs clang-format 14, found '${version:-none}' (CLANG_FORMAT names another)"
+  exit 0
+fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z -- '*.c' '*.h' '*.cpp' '*.hpp'
 else
-  find . -path ./build -prune -o -type f \( -name '*.c' -o -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) -print0
-fi | xargs -0 clang-format --dry-run -Werror
+  find . \( -path ./build -o -path ./.git \) -prune -o -type f \
+    \( -name '*.c' -o -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) -print0
+fi | xargs -0 -r "$format" --dry-run -Werror
 echo "format: every C and C++ file follows .clang-format"

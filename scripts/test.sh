@@ -16,11 +16,7 @@ run_suite() {
 }
 
 # One style for the whole tree, first: it takes a second and names the files that are off it.
-if command -v clang-format >/dev/null 2>&1; then
-  bash scripts/check-format.sh
-else
-  echo "clang-format not found: format check skipped"
-fi
+bash scripts/check-format.sh
 
 run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/blocks.hpp"
+#include "support/files.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;

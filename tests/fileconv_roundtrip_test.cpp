@@ -30,7 +30,6 @@ const Capture kCaptures[] = {
     {"peak_read_back", "Peak\n", 64, 64, true, 32},
 };
 
-// Fields GetDataHead must leave as they were.
 class RoundTrip : public WaveFileTest, public ::testing::WithParamInterface<Capture> {};
 
 TEST_P(RoundTrip, HeaderReadBackFromEveryLayout) {
@@ -51,7 +50,7 @@ TEST_P(RoundTrip, HeaderReadBackFromEveryLayout) {
         EXPECT_EQ(std::string(got.VerScale), std::string("1.00V\n"));
         EXPECT_EQ(std::string(got.AcqType + 20, 30), std::string(30, '\x5A'));
         // Numbers: the "%g" values of the records.
-        EXPECT_EQ(got.TimeOrg, std::atof(G(head.TimeOrg).c_str()));
+        EXPECT_EQ(got.TimeOrg, std::atof(PrintfG(head.TimeOrg).c_str()));
         EXPECT_EQ(got.TimeOrg, -5e-06);
         EXPECT_NE(got.TimeOrg, head.TimeOrg) << "the record holds six digits, not the value";
         EXPECT_EQ(got.TimeIncre, 1e-09);

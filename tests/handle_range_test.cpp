@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/blocks.hpp"
+#include "support/files.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;

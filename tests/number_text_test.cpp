@@ -11,21 +11,18 @@
 #include <string>
 
 #include "support/comma_locale.hpp"
+#include "support/printf_text.hpp"
 
 namespace common = varnelo::common;
+using varnelo::testing::PrintfG;
 
 namespace {
 
-std::string G(double v) {
+// The library's "%g" text.
+std::string FormatGText(double v) {
     char buf[common::kNumberRoom];
     std::size_t n = common::FormatG(v, buf);
     return std::string(buf, n);
-}
-
-std::string CG(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
 }
 
 }  // namespace
@@ -65,16 +62,16 @@ TEST(FormatG, MatchesTheCLibraryAtTheBoundaries) {
                              100000.0,
                              123.456789,
                              0.000123456789};
-    for (double v : values) EXPECT_EQ(G(v), CG(v)) << "value " << v;
+    for (double v : values) EXPECT_EQ(FormatGText(v), PrintfG(v)) << "value " << v;
 }
 
 TEST(FormatG, ExamplesOfTheCommandSet) {
-    EXPECT_EQ(G(0.5), "0.5");
-    EXPECT_EQ(G(0.0001), "0.0001");
-    EXPECT_EQ(G(0.000001), "1e-06");
-    EXPECT_EQ(G(1000000.0), "1e+06");
-    EXPECT_EQ(G(14000000.0), "1.4e+07");
-    EXPECT_EQ(G(1200007.0), "1.20001e+06");  // six significant digits
+    EXPECT_EQ(FormatGText(0.5), "0.5");
+    EXPECT_EQ(FormatGText(0.0001), "0.0001");
+    EXPECT_EQ(FormatGText(0.000001), "1e-06");
+    EXPECT_EQ(FormatGText(1000000.0), "1e+06");
+    EXPECT_EQ(FormatGText(14000000.0), "1.4e+07");
+    EXPECT_EQ(FormatGText(1200007.0), "1.20001e+06");  // six significant digits
 }
 
 TEST(Format, ConversionsAndCut) {
@@ -152,8 +149,8 @@ TEST(NumberText, IndependentOfACommaLocale) {
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 0.5);
     EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";
-    EXPECT_EQ(G(0.5), "0.5");
-    EXPECT_EQ(G(-1.25e-7), "-1.25e-07");
+    EXPECT_EQ(FormatGText(0.5), "0.5");
+    EXPECT_EQ(FormatGText(-1.25e-7), "-1.25e-07");
     EXPECT_EQ(common::ParseDouble("1.5E-03", 8), 0.0015);
     std::setlocale(LC_ALL, "C");
 }

@@ -12,7 +12,8 @@ namespace {
 
 using TransportTest = SessionTest;
 
-std::string Text(std::size_t n) { return std::string(n, '\x55'); }
+// n bytes of 0x55: command and reply text of a given length.
+std::string FillerText(std::size_t n) { return std::string(n, '\x55'); }
 
 }  // namespace
 
@@ -59,11 +60,11 @@ TEST_F(TransportTest, SendCommandLines) {
         {"a\nb", "a\nb\n", VI_SUCCESS},
         {"100%s %d", "100%s %d\n", VI_SUCCESS},
         {"", "", -1},
-        {Text(1022), Text(1022) + "\n", VI_SUCCESS},
-        {Text(1022) + "\n", Text(1022) + "\n", VI_SUCCESS},
-        {Text(1023), "", -1},
-        {Text(1023) + "\n", "", -1},
-        {Text(5000), "", -1},
+        {FillerText(1022), FillerText(1022) + "\n", VI_SUCCESS},
+        {FillerText(1022) + "\n", FillerText(1022) + "\n", VI_SUCCESS},
+        {FillerText(1023), "", -1},
+        {FillerText(1023) + "\n", "", -1},
+        {FillerText(5000), "", -1},
     };
     for (const auto &c : cases) {
         fake.ClearLog();
@@ -94,7 +95,7 @@ TEST_F(TransportTest, ReadBufOutcomes) {
         {"reply line", "Reply01\n", true, VI_SUCCESS_TERM_CHAR, 7, "Reply01"},
         {"line feed alone", "\n", true, VI_SUCCESS_TERM_CHAR, 0, ""},
         {"two lines give the first", "one\ntwo\n", true, VI_SUCCESS_TERM_CHAR, 3, "one"},
-        {"no line feed in 1024", Text(2000), true, VI_SUCCESS_MAX_CNT, 1024, ""},
+        {"no line feed in 1024", FillerText(2000), true, VI_SUCCESS_MAX_CNT, 1024, ""},
         {"part of a line", "abc", false, VI_ERROR_TMO, 3, ""},
         {"nothing", "", false, VI_ERROR_TMO, 0, ""},
     };
@@ -156,9 +157,9 @@ TEST_F(TransportTest, IdnWithoutAnswerLeavesTheBufferAlone) {
     std::memset(idn, '#', sizeof idn);
     EXPECT_EQ(IDN(handle, idn), VI_ERROR_TMO);
     EXPECT_EQ(idn[0], '#');
-    fake.Queue(Text(1500), true);
+    fake.Queue(FillerText(1500), true);
     EXPECT_EQ(IDN(handle, idn), VI_ERROR_TMO) << "the device clear dropped the queued output";
-    fake.Answer("*IDN?\n", Text(1500) + "\n");
+    fake.Answer("*IDN?\n", FillerText(1500) + "\n");
     EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_MAX_CNT);
     EXPECT_EQ(idn[0], '#');
     EXPECT_EQ(IDN(handle, nullptr), VI_SUCCESS_MAX_CNT);

@@ -16,6 +16,7 @@
 
 #include "support/data_head.hpp"
 #include "support/files.hpp"
+#include "support/wave_fixture.hpp"
 
 namespace common = varnelo::common;
 namespace waveform = varnelo::waveform;
@@ -27,7 +28,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Chunks = std::vector<Bytes>;
-using Records = std::array<std::string, 16>;
 
 // Every text field filled to the end of its array, without a zero.
 DataHead FullTextFields() {
@@ -41,7 +41,9 @@ DataHead FullTextFields() {
     return h;
 }
 
-Records BaseRecords(int points, const std::string &acq = "Normal") {
+// The records that the writer makes from SampleHead(acq) on channel 2, written out by hand: the
+// writer is held to these lines, not to a second formatting of the same values.
+Records ExpectedRecords(int points, const std::string &acq = "Normal") {
     return {"Model,MDL1000\n",
             "SoftwaveVersion,1.0.0\n",
             "2024-05-01,12:00:00\n",
@@ -66,29 +68,9 @@ std::string Joined(const Records &records) {
     return s;
 }
 
-// The records at their offsets, ending with the last byte written.
-std::string Placed(const Records &records) {
-    std::string image(1024, '\0');
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        image.replace(common::offs[i], records[i].size(), records[i]);
-        end = std::max(end, common::offs[i] + records[i].size());
-    }
-    return image.substr(0, end);
-}
-
 std::string UpToData(std::string header) {
     header.resize(1024, '\0');
     return header;
-}
-
-std::string Floats(std::initializer_list<float> values) {
-    std::string s;
-    for (float v : values) {
-        const auto bits = std::bit_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
-    return s;
 }
 
 std::string Raw(const Chunks &chunks) {
@@ -109,21 +91,10 @@ int TotalLength(const Chunks &chunks) {
     return static_cast<int>(n);
 }
 
-// Drives the writer as a capture does: create, header from the block length, one call a read.
-bool WriteWave(const fs::path &path, const DataHead &head, const Chunks &chunks, const char *model = "MDL1000",
-               int length = -1) {
-    const std::string name = path.string();
-    waveform::WaveFileWriter writer(name.c_str(), head, model, 2);
-    if (!writer.Create()) return false;
-    writer.WriteHeader(length < 0 ? TotalLength(chunks) : length);
-    for (const auto &c : chunks) writer.WriteChunk(c.data(), c.size());
-    return writer.Finish();
-}
-
 std::string WriteAndRead(const fs::path &path, const DataHead &head, const Chunks &chunks,
                          const char *model = "MDL1000", int length = -1) {
-    EXPECT_TRUE(WriteWave(path, head, chunks, model, length));
-    return varnelo::testing::ReadFile(path);
+    EXPECT_TRUE(WriteCapture(path, head, length < 0 ? TotalLength(chunks) : length, chunks, model, 2));
+    return ReadFile(path);
 }
 
 // Raw 0, 2, 10 (a line feed byte) and -2: volts 1.25, 2.25, 6.25, 0.25. Two reads, so the
@@ -178,8 +149,8 @@ TEST(WaveLayout, PairedAcquisitionIsExactAndBounded) {
 // Every layout, in normal and in peak acquisition, byte for byte.
 TEST(WaveFile, LayoutsByteExact) {
     const fs::path dir = TestFolder();
-    const std::string normalBin = UpToData(Placed(BaseRecords(4))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
-    const std::string peakBin = UpToData(Placed(BaseRecords(2, "Peak"))) + Floats({1.25f, 2.25f, 6.25f, 0.25f});
+    const std::string normalBin = BinaryHeader(ExpectedRecords(4)) + SampleBytes({1.25f, 2.25f, 6.25f, 0.25f});
+    const std::string peakBin = BinaryHeader(ExpectedRecords(2, "Peak")) + SampleBytes({1.25f, 2.25f, 6.25f, 0.25f});
     struct Case {
         const char *name;
         const char *acq;
@@ -187,20 +158,21 @@ TEST(WaveFile, LayoutsByteExact) {
     };
     const Case cases[] = {
         {"n.bin", "Normal", normalBin},
-        {"n.wfm", "Normal", UpToData(Placed(BaseRecords(4))) + Raw(kSamples)},
+        {"n.wfm", "Normal", BinaryHeader(ExpectedRecords(4)) + Raw(kSamples)},
         {"n.csv", "Normal",
-         Joined(BaseRecords(4)) + "Time(s),Volt(V)\n" +
+         Joined(ExpectedRecords(4)) + "Time(s),Volt(V)\n" +
              "-5e-06,1.25\n-4.999e-06,2.25\n-4.998e-06,6.25\n-4.997e-06,0.25\n"},
-        {"n.txt", "Normal", Joined(BaseRecords(4)) + "Volt(V)\n1.25\n2.25\n6.25\n0.25\n"},
-        {"n.dat", "Normal", UpToData(Joined(BaseRecords(4))) + Raw(kSamples)},
+        {"n.txt", "Normal", Joined(ExpectedRecords(4)) + "Volt(V)\n1.25\n2.25\n6.25\n0.25\n"},
+        {"n.dat", "Normal", UpToData(Joined(ExpectedRecords(4))) + Raw(kSamples)},
         // Peak: the binary layouts keep one value per byte, low and high alternating.
         {"p.bin", "Peak", peakBin},
-        {"p.wfm", "Peak", UpToData(Placed(BaseRecords(2, "Peak"))) + Raw(kSamples)},
+        {"p.wfm", "Peak", BinaryHeader(ExpectedRecords(2, "Peak")) + Raw(kSamples)},
         {"p.csv", "Peak",
-         Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" + "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n"},
-        {"p.txt", "Peak", Joined(BaseRecords(2, "Peak")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
-        {"e.txt", "Enve", Joined(BaseRecords(2, "Enve")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
-        {"p.dat", "Peak", UpToData(Joined(BaseRecords(2, "Peak"))) + Raw(kSamples)},
+         Joined(ExpectedRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" +
+             "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n"},
+        {"p.txt", "Peak", Joined(ExpectedRecords(2, "Peak")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
+        {"e.txt", "Enve", Joined(ExpectedRecords(2, "Enve")) + "Volt_L(V),Volt_H(V)\n1.25,2.25\n6.25,0.25\n"},
+        {"p.dat", "Peak", UpToData(Joined(ExpectedRecords(2, "Peak"))) + Raw(kSamples)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(WriteAndRead(dir / c.name, SampleHead(c.acq), kSamples), c.expected) << c.name;
@@ -211,8 +183,8 @@ TEST(WaveFile, ExtensionChoosesTheLayoutAndTheNameIsKept) {
     const fs::path dir = TestFolder();
     fs::create_directories(dir / "run.d");
     const Chunks one = {{0x02}};
-    const std::string records = Joined(BaseRecords(1));
-    const std::string asBin = UpToData(Placed(BaseRecords(1))) + Floats({2.25f});
+    const std::string records = Joined(ExpectedRecords(1));
+    const std::string asBin = BinaryHeader(ExpectedRecords(1)) + SampleBytes({2.25f});
     const std::string asOther = UpToData(records) + "\x02";
     const std::string asCsv = records + "Time(s),Volt(V)\n-5e-06,2.25\n";
     const std::pair<const char *, const std::string *> cases[] = {
@@ -238,7 +210,7 @@ TEST(WaveFile, RawSamplesAreSignedAndTheOffsetTextIsParsedLikeAtof) {
     const fs::path dir = TestFolder();
     const Chunks extremes = {{0x80, 0x7F, 0xFF, 0xFE}};  // -128, 127, -1, -2
     EXPECT_EQ(WriteAndRead(dir / "v.bin", SampleHead(), extremes),
-              UpToData(Placed(BaseRecords(4))) + Floats({-62.75f, 64.75f, 0.75f, 0.25f}));
+              BinaryHeader(ExpectedRecords(4)) + SampleBytes({-62.75f, 64.75f, 0.75f, 0.25f}));
     const std::string txt = WriteAndRead(dir / "v.txt", SampleHead(), extremes);
     EXPECT_EQ(txt.substr(txt.find("Volt(V)\n")), "Volt(V)\n-62.75\n64.75\n0.75\n0.25\n");
 
@@ -270,7 +242,7 @@ TEST(WaveFile, PointCountComesFromTheBlockLength) {
 TEST(WaveFile, AcqTypeWithLineFeedIsNormalAcquisition) {
     const fs::path dir = TestFolder();
     const std::string csv = WriteAndRead(dir / "lf.csv", SampleHead("Peak\n"), kSamples);
-    EXPECT_EQ(csv, Joined(BaseRecords(4, "Peak\n")) + "Time(s),Volt(V)\n" +
+    EXPECT_EQ(csv, Joined(ExpectedRecords(4, "Peak\n")) + "Time(s),Volt(V)\n" +
                        "-5e-06,1.25\n-4.999e-06,2.25\n-4.998e-06,6.25\n-4.997e-06,0.25\n");
     EXPECT_NE(csv.find("Acquire Mode,Peak\n\nNumPoints,4\n"), std::string::npos);
 }
@@ -278,11 +250,11 @@ TEST(WaveFile, AcqTypeWithLineFeedIsNormalAcquisition) {
 TEST(WaveFile, WithoutDataBytes) {
     const fs::path dir = TestFolder();
     const std::pair<const char *, std::string> cases[] = {
-        {"z.bin", Placed(BaseRecords(0))},  // ends with record 15
-        {"z.wfm", Placed(BaseRecords(0))},
-        {"z.csv", Joined(BaseRecords(0)) + "Time(s),Volt(V)\n"},
-        {"z.txt", Joined(BaseRecords(0)) + "Volt(V)\n"},
-        {"z.dat", Joined(BaseRecords(0))},
+        {"z.bin", PlacedRecords(ExpectedRecords(0))},  // ends with record 15
+        {"z.wfm", PlacedRecords(ExpectedRecords(0))},
+        {"z.csv", Joined(ExpectedRecords(0)) + "Time(s),Volt(V)\n"},
+        {"z.txt", Joined(ExpectedRecords(0)) + "Volt(V)\n"},
+        {"z.dat", Joined(ExpectedRecords(0))},
     };
     for (const auto &[name, expected] : cases) {
         EXPECT_EQ(WriteAndRead(dir / name, SampleHead(), {{}}), expected) << name;
@@ -296,11 +268,11 @@ TEST(WaveFile, WithoutDataBytes) {
 TEST(WaveFile, PairsSplitBetweenReadsArePutTogether) {
     const fs::path dir = TestFolder();
     const Chunks split = {{0x00, 0x02, 0x0A}, {0xFE, 0x00}};
-    EXPECT_EQ(
-        WriteAndRead(dir / "u.csv", SampleHead("Peak"), split),
-        Joined(BaseRecords(2, "Peak")) + "Time(s),Volt_L(V),Volt_H(V)\n" + "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
+    EXPECT_EQ(WriteAndRead(dir / "u.csv", SampleHead("Peak"), split), Joined(ExpectedRecords(2, "Peak")) +
+                                                                          "Time(s),Volt_L(V),Volt_H(V)\n" +
+                                                                          "-5e-06,1.25,2.25\n-4.999e-06,6.25,0.25\n");
     EXPECT_EQ(WriteAndRead(dir / "u.txt", SampleHead("Enve"), {{0x02}, {0x0A}, {0xFE}}),
-              Joined(BaseRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
+              Joined(ExpectedRecords(1, "Enve")) + "Volt_L(V),Volt_H(V)\n2.25,6.25\n");
     // The same bytes in one read give the same file.
     EXPECT_EQ(WriteAndRead(dir / "one.csv", SampleHead("Peak"), {{0x00, 0x02, 0x0A, 0xFE, 0x00}}),
               varnelo::testing::ReadFile(dir / "u.csv"));
@@ -405,12 +377,13 @@ TEST(WaveFile, LongTransferKeepsEveryRowAndTime) {
     const std::string bin = WriteAndRead(dir / "l.bin", SampleHead(), chunks);
     ASSERT_EQ(bin.size(), 1024 + 4 * samples);
     const float lastVolt = static_cast<float>(0.5 * static_cast<signed char>(lastByte) + 1.25);
-    EXPECT_EQ(bin.substr(bin.size() - 4), Floats({lastVolt}));
+    EXPECT_EQ(bin.substr(bin.size() - 4), SampleBytes({lastVolt}));
 
     const std::string csv = WriteAndRead(dir / "l.csv", SampleHead(), chunks);
     EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), 16 + 1 + samples);
+    const DataHead head = SampleHead();
     char row[100];
-    std::snprintf(row, sizeof row, "%g,%g\n", 1e-09 * static_cast<double>(samples - 1) + -5e-06,
+    std::snprintf(row, sizeof row, "%g,%g\n", head.TimeIncre * static_cast<double>(samples - 1) + head.TimeOrg,
                   0.5 * static_cast<signed char>(lastByte) + 1.25);
     EXPECT_EQ(csv.substr(csv.size() - std::strlen(row)), row);
 
@@ -430,7 +403,7 @@ TEST(WaveFile, CreateTruncatesAndDestructorCloses) {
         writer.WriteHeader(4);
         for (const auto &c : kSamples) writer.WriteChunk(c.data(), c.size());
     }  // no Finish(): the destructor writes what is pending and closes
-    EXPECT_EQ(varnelo::testing::ReadFile(path), UpToData(Placed(BaseRecords(4))) + Raw(kSamples));
+    EXPECT_EQ(varnelo::testing::ReadFile(path), BinaryHeader(ExpectedRecords(4)) + Raw(kSamples));
 }
 
 TEST(WaveFile, FileThatCannotBeCreated) {

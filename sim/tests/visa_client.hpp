@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "visa_types.h"
+#include "platform/visa_types.h"
 
 struct VisaLibrary {
     ViOpenDefaultRMFn openDefaultRM = nullptr;

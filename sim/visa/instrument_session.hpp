@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/visa_types.h"
 #include "socket.hpp"
-#include "visa_types.h"
 
 namespace visa_sim {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "instrument_session.hpp"
-#include "visa_types.h"
+#include "platform/visa_types.h"
 
 namespace visa_sim {
 

@@ -1,6 +1,15 @@
-// The address loop of ConnectTcp, shared by socket_posix.cpp and socket_win32.cpp. Each includes
-// it after its platform's socket headers (addrinfo, getaddrinfo) and passes its own attempt.
+// The address loop of ConnectTcp, shared by socket_posix.cpp and socket_win32.cpp; each passes its
+// own attempt.
 #pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 #include <chrono>
 #include <string>

@@ -2,9 +2,9 @@
 // the library (see exports.map; on Windows a module-definition file made from it).
 #include <type_traits>
 
+#include "platform/visa_types.h"
 #include "resource_name.hpp"
 #include "session_table.hpp"
-#include "visa_types.h"
 
 #ifdef _WIN32
 #define VISA_SIM_EXPORT extern "C"  // exported by the module-definition file

@@ -6,26 +6,27 @@
 
 namespace varnelo::common {
 
-namespace {
-
-constexpr const char *kModes[] = {"rb", "r", "wb", "w"};
-
-}  // namespace
-
 File::~File() {
     if (fp_ != nullptr) Finish();
 }
 
-bool File::Open(const char *path, Mode mode) {
+bool File::OpenToRead(const char *path, Stream stream) { return Open(path, stream, nullptr); }
+
+bool File::OpenToWrite(const char *path, Stream stream, Storage &storage) { return Open(path, stream, &storage); }
+
+bool File::Open(const char *path, Stream stream, Storage *storage) {
     if (fp_ != nullptr) Finish();
     writeFailed_ = false;
+    out_ = storage;
     pos_ = 0;
     if (path == nullptr) return false;
-    fp_ = std::fopen(path, kModes[static_cast<int>(mode)]);
+    const bool binary = stream == Stream::Binary;
+    fp_ = std::fopen(path, storage != nullptr ? (binary ? "wb" : "w") : (binary ? "rb" : "r"));
     if (fp_ == nullptr) return false;
     // Blocks go to and come from the file whole; a stream buffer would only copy them again. A
     // text line reader keeps it, since it takes a byte at a time.
-    if (mode != Mode::ReadText) std::setvbuf(fp_, nullptr, _IONBF, 0);
+    const bool lineReader = storage == nullptr && !binary;
+    if (!lineReader) std::setvbuf(fp_, nullptr, _IONBF, 0);
     return true;
 }
 
@@ -44,11 +45,12 @@ std::size_t File::Read(void *buf, std::size_t n) {
 bool File::ReadLine(char *buf, int size) { return fp_ != nullptr && std::fgets(buf, size, fp_) != nullptr; }
 
 void File::Put(const void *bytes, std::size_t n) {
+    if (out_ == nullptr) return;  // opened to read
     const auto *from = static_cast<const char *>(bytes);
     while (n > 0) {
         if (pos_ >= kBlock) Flush();
         const std::size_t m = n < kBlock - pos_ ? n : kBlock - pos_;
-        std::memcpy(out_.data() + pos_, from, m);
+        std::memcpy(out_->data() + pos_, from, m);
         pos_ += m;
         from += m;
         n -= m;
@@ -62,13 +64,15 @@ void File::Flush() {
         return;
     }
     WriteOut(kBlock);
-    std::memmove(out_.data(), out_.data() + kBlock, pos_ - kBlock);
+    std::memmove(out_->data(), out_->data() + kBlock, pos_ - kBlock);
     pos_ -= kBlock;
 }
 
 void File::WriteOut(std::size_t n) {
     // After a failed write the file is lost anyway; further writes would only fail again.
-    if (n > 0 && fp_ != nullptr && !writeFailed_ && std::fwrite(out_.data(), 1, n, fp_) != n) writeFailed_ = true;
+    if (n > 0 && fp_ != nullptr && out_ != nullptr && !writeFailed_ && std::fwrite(out_->data(), 1, n, fp_) != n) {
+        writeFailed_ = true;
+    }
 }
 
 bool File::Failed() const { return writeFailed_ || (fp_ != nullptr && std::ferror(fp_) != 0); }

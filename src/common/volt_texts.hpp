@@ -18,6 +18,7 @@ public:
     // comma, with or without the line feed) in one fixed-size copy. "%g" of a double has at most
     // 13 characters ("-1.23457e-100").
     static constexpr std::size_t kRoom = 16;
+    static_assert(kRoom >= 1 + 13 + 1, "the comma, the longest \"%g\" and the line feed");
     struct Text {
         std::array<char, kRoom> bytes{};
         std::uint8_t size = 0;  // with the comma and the line feed
@@ -29,10 +30,12 @@ public:
     const Text &Get(std::uint32_t key, Value &&value) {
         Slot &s = slots_[SlotOf(key)];
         if (s.key != key) {
+            char number[kNumberRoom];
+            const std::size_t n = FormatG(value(), number);
             s.key = key;
             s.text.bytes.fill('\0');
             s.text.bytes[0] = ',';
-            const std::size_t n = FormatG(value(), s.text.bytes.data() + 1);
+            std::memcpy(s.text.bytes.data() + 1, number, n);
             s.text.bytes[n + 1] = '\n';
             s.text.size = static_cast<std::uint8_t>(n + 2);
         }
@@ -54,11 +57,7 @@ public:
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static constexpr std::size_t SlotOf(std::uint32_t key) { return (key * kMultiplier) >> (32 - kSlotBits); }
 
-    VoltTexts() {
-        // An empty slot holds a key that belongs to another slot, so no lookup can take it for
-        // its own: a hit is one comparison.
-        for (std::size_t i = 0; i < kSlots; ++i) slots_[i].key = KeyOfSlot((i + 1) % kSlots);
-    }
+    VoltTexts();
 
 private:
     static constexpr std::uint32_t kMultiplier = 0x9E3779B1u;
@@ -73,6 +72,12 @@ private:
     static constexpr std::uint32_t KeyOfSlot(std::size_t slot) {
         return static_cast<std::uint32_t>(slot << (32 - kSlotBits)) * kInverse;
     }
+    static constexpr bool EveryEmptyKeyIsAnotherSlots() {
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            if (SlotOf(KeyOfSlot((i + 1) % kSlots)) == i) return false;
+        }
+        return true;
+    }
 
     struct Slot {
         std::uint32_t key;
@@ -80,6 +85,12 @@ private:
     };
     std::array<Slot, kSlots> slots_;
 };
-static_assert(VoltTexts::SlotOf(0x12345678u) < VoltTexts::kSlots);
+
+inline VoltTexts::VoltTexts() {
+    // An empty slot holds a key that belongs to another slot, so no lookup can take it for
+    // its own: a hit is one comparison.
+    static_assert(EveryEmptyKeyIsAnotherSlots());
+    for (std::size_t i = 0; i < kSlots; ++i) slots_[i].key = KeyOfSlot((i + 1) % kSlots);
+}
 
 }  // namespace varnelo::common

@@ -113,20 +113,28 @@ void Convert(common::File &source, const HeaderImage &image, common::File &targe
 
 extern "C" int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath) {
     using namespace varnelo;
-    common::File source;
-    if (!source.Open(sourceFilePath, common::File::Mode::ReadBinary)) return fileconv::Fail();
+    using common::File;
+    File source;
+    if (!source.OpenToRead(sourceFilePath, File::Stream::Binary)) return fileconv::Fail();
+    // The files are closed before the box, which holds the caller until it is dismissed.
+    const auto failClosed = [&source] {
+        source.Finish();
+        return fileconv::Fail();
+    };
     // The header is read before the target is touched: a source that opens but cannot be read
     // (a directory, a failing disk) creates nothing. A target that is the source itself, under
     // any name, would be emptied before it is read.
     fileconv::HeaderImage image;
     image.Load(source);
-    if (source.Failed() || source.IsSameFileAs(targetFilePath)) return fileconv::Fail();
-    common::File target;
-    if (!target.Open(targetFilePath, common::File::Mode::WriteText)) return fileconv::Fail();
+    if (source.Failed() || source.IsSameFileAs(targetFilePath)) return failClosed();
+    File::Storage out;
+    File target;
+    if (!target.OpenToWrite(targetFilePath, File::Stream::Text, out)) return failClosed();
     fileconv::Convert(source, image, target);
     // A target that cannot take the text is as lost as one that cannot be created, and one made
     // from a source that failed half-way is not the source's text.
-    const bool readOk = source.Finish();
+    const bool readOk = !source.Failed();
+    source.Finish();
     const bool written = target.Finish();
     return readOk && written ? 0 : fileconv::Fail();
 }

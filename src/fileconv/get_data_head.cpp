@@ -58,7 +58,7 @@ extern "C" int GetDataHead(const char *filename, struct dataHead *headStruct) {
     if (!binary && !text) return -1;
     // Nothing is ever written to the file: a read-only one is read like any other.
     common::File file;
-    if (!file.Open(filename, binary ? common::File::Mode::ReadBinary : common::File::Mode::ReadText)) return -1;
+    if (!file.OpenToRead(filename, binary ? common::File::Stream::Binary : common::File::Stream::Text)) return -1;
     const bool read =
         binary ? fileconv::ReadBinaryHeader(file, *headStruct) : fileconv::ReadTextHeader(file, *headStruct);
     return read ? 0 : -1;

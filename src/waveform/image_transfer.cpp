@@ -51,8 +51,9 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
     std::int64_t getNum = got;
     const std::int64_t length = header.length;
     std::int64_t written = 0;
+    common::File::Storage out;
     common::File file;
-    const bool opened = file.Open(filename, common::File::Mode::WriteBinary);
+    const bool opened = file.OpenToWrite(filename, common::File::Stream::Binary, out);
     if (opened) {
         // Only the bytes within the block's count reach the file, never the terminator.
         auto write = [&](ViUInt32 n) {

@@ -143,12 +143,13 @@ WaveFileWriter::~WaveFileWriter() {
 }
 
 bool WaveFileWriter::Create() {
+    if (file_.IsOpen()) Finish();
     dataStarted_ = false;
     lowPending_ = false;
     row_ = 0;
     headerLen_ = 0;
     header_.fill('\0');
-    return file_.Open(filename_, common::File::Mode::WriteBinary);
+    return file_.OpenToWrite(filename_, common::File::Stream::Binary, out_);
 }
 
 void WaveFileWriter::WriteHeader(std::int32_t length) {

@@ -76,6 +76,7 @@ private:
     std::array<char, kHeaderRoom> header_;
     std::size_t headerLen_ = 0;
 
+    common::File::Storage out_;
     common::File file_;
 };
 

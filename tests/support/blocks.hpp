@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "support/fake_visa.hpp"
-#include "support/files.hpp"
 
 namespace varnelo::testing {
 

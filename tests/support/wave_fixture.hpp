@@ -19,6 +19,7 @@
 #include "platform/runtime.hpp"
 #include "support/data_head.hpp"
 #include "support/files.hpp"
+#include "support/printf_text.hpp"
 #include "waveform/wave_file.hpp"
 
 namespace varnelo::testing {
@@ -46,14 +47,7 @@ inline void WriteFile(const fs::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// "%g" as the C library writes it (the tests run in the "C" locale).
-inline std::string G(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
-// The 16 records a writer makes for such a head (before any cut at a line end).
+// The 16 records a writer makes for a head (before any cut at a line end).
 inline Records SampleRecords(const DataHead &h, int points, const char *model = "MDL1000", int channel = 1) {
     return {std::string("Model,") + model + "\n",
             "SoftwaveVersion,1.0.0\n",
@@ -62,26 +56,37 @@ inline Records SampleRecords(const DataHead &h, int points, const char *model = 
             "NumPoints," + std::to_string(points) + "\n",
             "Source,CH" + std::to_string(channel) + "\n",
             std::string("Horizontal Scale,") + h.TimeBase + "\n",
-            "Horizontal Delay," + G(h.SkewVal) + "\n",
-            "X_ORG," + G(h.TimeOrg) + "\n",
-            "X_INC," + G(h.TimeIncre) + "\n",
+            "Horizontal Delay," + PrintfG(h.SkewVal) + "\n",
+            "X_ORG," + PrintfG(h.TimeOrg) + "\n",
+            "X_INC," + PrintfG(h.TimeIncre) + "\n",
             std::string("Vertical Scale,") + h.VerScale + "\n",
             std::string("Vertical Offset,") + h.OffsSet + "\n",
-            "Y_ORG," + G(h.Vorigin) + "\n",
-            "Y_INC," + G(h.VoltIncre) + "\n",
+            "Y_ORG," + PrintfG(h.Vorigin) + "\n",
+            "Y_INC," + PrintfG(h.VoltIncre) + "\n",
             "ProbeRatio," + std::to_string(h.ProbeRation) + "\n",
             "ProbeType,Volt\n"};
 }
 
-// A binary waveform header by hand: each record written at its offset in record order (a long
-// one runs on and is overwritten by the next), zero bytes between, padded to the data region.
-inline std::string BinaryHeader(const Records &records) {
+// The records of a binary waveform header by hand, each written at its offset in record order (a
+// long one runs on and is overwritten by the next), zero bytes between, ending with the last byte
+// written: the file as the writer leaves it when no data follow.
+inline std::string PlacedRecords(const Records &records) {
     std::string image(common::kDataOffset, '\0');
+    std::size_t end = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
         const std::size_t at = static_cast<std::size_t>(common::offs[k]);
         if (image.size() < at + records[k].size()) image.resize(at + records[k].size(), '\0');
         image.replace(at, records[k].size(), records[k]);
+        end = std::max(end, at + records[k].size());
     }
+    image.resize(end);
+    return image;
+}
+
+// The same, padded with zero bytes to the data region.
+inline std::string BinaryHeader(const Records &records) {
+    std::string image = PlacedRecords(records);
+    if (image.size() < static_cast<std::size_t>(common::kDataOffset)) image.resize(common::kDataOffset, '\0');
     return image;
 }
 
@@ -108,12 +113,13 @@ inline std::vector<float> StoredSamples(const std::string &file) {
     return samples;
 }
 
-// A capture saved by the writer: the header's point count from `length`, then the data bytes in
-// the given reads.
+// A capture saved by the writer as a capture drives it: the header's point count from `length`,
+// then the data bytes in the given reads, one call a read.
 inline bool WriteCapture(const fs::path &path, const DataHead &head, std::int32_t length,
-                         const std::vector<std::vector<unsigned char>> &reads) {
+                         const std::vector<std::vector<unsigned char>> &reads, const char *model = "MDL1000",
+                         int channel = 1) {
     const std::string name = path.string();
-    waveform::WaveFileWriter writer(name.c_str(), head, "MDL1000", 1);
+    waveform::WaveFileWriter writer(name.c_str(), head, model, channel);
     if (!writer.Create()) return false;
     writer.WriteHeader(length);
     for (const auto &r : reads) writer.WriteChunk(r.data(), r.size());
@@ -134,12 +140,12 @@ inline std::string ExpectedCsv(const std::string &recordLines, bool paired, doub
     const std::size_t step = paired ? 2 : 1;
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t i = r * step;
-        out += G(origin + increment * static_cast<double>(i));
+        out += PrintfG(origin + increment * static_cast<double>(i));
         out += ',';
-        out += G(samples.at(i));
+        out += PrintfG(samples.at(i));
         if (paired) {
             out += ',';
-            out += G(samples.at(i + 1));
+            out += PrintfG(samples.at(i + 1));
         }
         out += '\n';
     }
