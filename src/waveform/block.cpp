@@ -45,6 +45,17 @@ ViUInt32 ReadData(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 c
     return got > count ? count : got;  // a VISA library that over-reports must not move us past the buffer
 }
 
+ViUInt32 ReadAll(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 count, ViStatus &status,
+                 OnFailedRead onFailed) {
+    ViUInt32 got = 0;
+    while (got < count) {
+        const ViUInt32 n = ReadData(instrumentHandle, buf + got, count - got, status);
+        got += n;
+        if (n == 0 || (onFailed == OnFailedRead::Stop && status < VI_SUCCESS)) break;
+    }
+    return got;
+}
+
 void EnterBinaryMode(unsigned long instrumentHandle) { SetMode(instrumentHandle, 0); }
 
 void RestoreTextMode(unsigned long instrumentHandle) { SetMode(instrumentHandle, 1); }
@@ -70,15 +81,10 @@ Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, boo
     const int digits = LengthDigits(cmBuf[0], acceptLongCounts);
     if (digits == 0) return {};
     std::memset(cmBuf, 0, kHeaderRoom);
-    // One read asks for all the digits; over a network they may come in pieces, so a short read
-    // is followed by one for the digits still missing. A read that delivers nothing, or fails,
-    // leaves the header incomplete.
-    ViUInt32 got = 0;
-    while (got < static_cast<ViUInt32>(digits)) {
-        const ViUInt32 n = ReadData(instrumentHandle, cmBuf + got, static_cast<ViUInt32>(digits) - got, status);
-        got += n;
-        if (got < static_cast<ViUInt32>(digits) && (n == 0 || status < VI_SUCCESS)) return {};
-    }
+    // One read asks for all the digits; the rest is asked for only when they come in pieces. A
+    // read that delivers nothing, or fails, leaves the header incomplete.
+    const auto count = static_cast<ViUInt32>(digits);
+    if (ReadAll(instrumentHandle, cmBuf, count, status, OnFailedRead::Stop) != count) return {};
     // Decimal digits only: a sign or a blank would make the count mean something else than the
     // instrument sent.
     if (!std::all_of(cmBuf, cmBuf + digits, [](unsigned char c) { return c >= '0' && c <= '9'; })) return {};

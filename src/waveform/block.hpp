@@ -62,4 +62,19 @@ void SendBlockQuery(unsigned long instrumentHandle, char *cmBuf, std::size_t siz
 // One data read of at most `count` bytes; the count delivered, never more than asked.
 ViUInt32 ReadData(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 count, ViStatus &status);
 
+// Reads until `count` bytes have arrived, each read asking for the bytes still missing: over a
+// network a read also ends when the line goes quiet for a moment. A read that delivers nothing
+// ends it, and with OnFailedRead::Stop so does one that fails. Returns the bytes that arrived;
+// `status` is that of the last read.
+enum class OnFailedRead { ReadOn, Stop };
+ViUInt32 ReadAll(unsigned long instrumentHandle, unsigned char *buf, ViUInt32 count, ViStatus &status,
+                 OnFailedRead onFailed);
+
+// The result of a transfer whose last data read returned `status`: a block that ended short of its
+// announced length is a failure, that read's own failure status where it had one, else -1.
+inline int TransferResult(std::int64_t dataBytes, std::int64_t length, ViStatus status) {
+    if (dataBytes < length) return status < VI_SUCCESS ? status : -1;
+    return status;
+}
+
 }  // namespace varnelo::waveform

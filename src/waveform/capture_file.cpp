@@ -95,9 +95,7 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
     }
     if (rules.clearAtEnd) platform::visa::Clear(vi);
     if (!writer.Finish()) return -1;
-    // Fewer data bytes than announced is a lost capture, whatever the last read reported.
-    if (converted < length) return status < VI_SUCCESS ? status : -1;
-    return status;
+    return waveform::TransferResult(converted, length, status);
 }
 
 }  // namespace

@@ -73,7 +73,5 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
     // Discards what is left of the reply: the terminator, or the rest of a block not read.
     platform::visa::Clear(session::Vi(instrumentHandle));
     if (!fileOk) return -1;
-    // A short image is a lost one, whatever the last read reported.
-    if (written < length) return status < VI_SUCCESS ? status : -1;
-    return status;
+    return waveform::TransferResult(written, length, status);
 }

@@ -37,23 +37,19 @@ int Transfer(unsigned long instrumentHandle, int SelectChannel, Format format, c
 
 int ByteTransfer(unsigned long instrumentHandle, int SelectChannel, unsigned char *data, int *byteLength,
                  const char *query) {
-    return Transfer(instrumentHandle, SelectChannel, kByte, query, data != nullptr,
-                    [&](std::int32_t length, unsigned char *work) {
-                        // The first read asks for the whole block, straight into the caller's memory;
-                        // each further read for exactly the rest. A read that delivers nothing ends it.
-                        std::int32_t received = 0;
-                        while (received < length) {
-                            ViStatus status = VI_SUCCESS;
-                            ViUInt32 got = waveform::ReadData(instrumentHandle, data + received,
-                                                              static_cast<ViUInt32>(length - received), status);
-                            if (got == 0) break;
-                            received += static_cast<std::int32_t>(got);
-                        }
-                        if (received != length) return -1;
-                        if (byteLength != nullptr) *byteLength = length;
-                        waveform::Terminator end = waveform::ReadBlockTerminator(instrumentHandle, work);
-                        return end.ok ? end.status : -1;
-                    });
+    return Transfer(
+        instrumentHandle, SelectChannel, kByte, query, data != nullptr, [&](std::int32_t length, unsigned char *work) {
+            // The first read asks for the whole block, straight into the caller's memory;
+            // each further read for exactly the rest. A read that delivers nothing ends it.
+            ViStatus status = VI_SUCCESS;
+            const auto count = static_cast<ViUInt32>(length);  // never negative: the digits are digits
+            if (waveform::ReadAll(instrumentHandle, data, count, status, waveform::OnFailedRead::ReadOn) != count) {
+                return -1;
+            }
+            if (byteLength != nullptr) *byteLength = length;
+            waveform::Terminator end = waveform::ReadBlockTerminator(instrumentHandle, work);
+            return end.ok ? end.status : -1;
+        });
 }
 
 }  // namespace
@@ -83,14 +79,9 @@ extern "C" int SaveScreenWaveformWord(unsigned long instrumentHandle, int Select
                             const auto wordBytes = static_cast<ViUInt32>(std::min<std::int64_t>(2, length - 2 * i));
                             work[0] = 0;
                             work[1] = 0;
-                            ViUInt32 got = 0;
-                            while (got < wordBytes) {
-                                ViStatus status = VI_SUCCESS;
-                                const ViUInt32 n =
-                                    waveform::ReadData(instrumentHandle, work + got, wordBytes - got, status);
-                                if (n == 0) break;
-                                got += n;
-                            }
+                            ViStatus status = VI_SUCCESS;
+                            const ViUInt32 got = waveform::ReadAll(instrumentHandle, work, wordBytes, status,
+                                                                   waveform::OnFailedRead::ReadOn);
                             readLength += got;
                             if (got > 0) data[i] = static_cast<unsigned short>(work[0] + 256 * work[1]);
                             complete = got == wordBytes;

@@ -5,10 +5,8 @@ the instrument (a block that stalls, a malformed block header).
 Usage: ctypes_host_e2e.py --library libVarnelo.so --sim varnelo-scope-sim --work DIR --case CASE
 The stand-in VISA library must be on LD_LIBRARY_PATH."""
 
-import argparse
 import ctypes
 import os
-import shutil
 import time
 from ctypes import POINTER, byref, c_char, c_char_p, c_double, c_int, c_ubyte, c_ulong, c_ushort
 
@@ -282,14 +280,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--library", required=True)
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--case", required=True, choices=sorted(CASES))
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = e2e.host_arguments(CASES)
     lib = load(args.library)
     case, options = CASES[args.case]
     with e2e.Simulator(args.sim, *options) as sim:

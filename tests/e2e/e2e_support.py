@@ -1,11 +1,13 @@
 """What the end-to-end tests share: the simulated oscilloscope as a child process, readers of the
 files that the library writes, and the checks a user would make on them. Standard library only."""
 
+import argparse
 import contextlib
 import ctypes
 import math
 import os
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -254,6 +256,20 @@ def check_bmp(path, width=800, height=480, bits=24):
     stride = (w * bpp // 8 + 3) // 4 * 4
     check(pixels_at + stride * abs(h) == len(data), "%s: pixel data does not fill the file" % path)
     check(image_size in (0, stride * abs(h)), "%s: image size %d" % (path, image_size))
+
+
+def host_arguments(cases):
+    """The command line of a Python host test: the library, the simulator, an emptied work folder
+    and the name of one of `cases`."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(cases))
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    return args
 
 
 def run(main):

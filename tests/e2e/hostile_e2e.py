@@ -14,9 +14,7 @@ makes reads return early, which must not end the block.
 Usage: hostile_e2e.py --library libVarnelo.so --sim varnelo-scope-sim --work DIR --case CASE
 The stand-in VISA library must be on LD_LIBRARY_PATH."""
 
-import argparse
 import os
-import shutil
 import time
 from ctypes import byref, c_char, c_int, c_ubyte, c_ushort
 
@@ -190,14 +188,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--library", required=True)
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--case", required=True, choices=sorted(CASES))
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = e2e.host_arguments(CASES)
     CASES[args.case](host_e2e.load(args.library), args.sim, args.work)
 
 
