@@ -15,6 +15,8 @@
 
 #define REPLY_SIZE 1024
 #define CHANNEL 1
+#define PATH_SIZE 1024
+#define LONGEST_NAME "wave_from_bin.csv"
 
 static int failures = 0;
 
@@ -135,7 +137,7 @@ static void set_up(unsigned long vi) {
 }
 
 static void save_files(unsigned long vi, const char *folder, char *model, DataHead *head) {
-    char bin[1024], csv[1024], converted[1024], image[1024];
+    char bin[PATH_SIZE], csv[PATH_SIZE], converted[PATH_SIZE], image[PATH_SIZE];
     DataHead back;
 
     join(bin, sizeof bin, folder, "wave.bin");
@@ -168,6 +170,11 @@ int main(int argc, char **argv) {
 
     if (argc < 2) {
         fprintf(stderr, "usage: %s RESOURCE [FOLDER]\n", argv[0]);
+        return 2;
+    }
+    /* A folder name that would cut a file's path is refused before anything is written. */
+    if (strlen(folder) + 1 + strlen(LONGEST_NAME) >= PATH_SIZE) {
+        fprintf(stderr, "the folder name is too long: at most %d bytes\n", (int)(PATH_SIZE - 2 - strlen(LONGEST_NAME)));
         return 2;
     }
     printf("resource %s, files in %s\n", argv[1], folder);

@@ -21,9 +21,10 @@ fuzz_target() {
   "$target" -max_total_time="$seconds" -max_len=8192 -timeout="$input_timeout" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1 || status=$?
   rm -rf "$work"
-  local inputs
-  inputs=$(find "$artifacts" -type f | sort)
-  if [ "$status" -eq 0 ] && [ -z "$inputs" ]; then
+  # One path a line, kept whole: the build folder's path may hold blanks.
+  local -a inputs
+  mapfile -t inputs < <(find "$artifacts" -type f | sort)
+  if [ "$status" -eq 0 ] && [ ${#inputs[@]} -eq 0 ]; then
     grep -E '^(stat::number_of_executed_units|Done)' "$log" || true
     return 0
   fi
@@ -37,9 +38,9 @@ fuzz_target() {
   else
     tail -n 40 "$log"
   fi
-  if [ -n "$inputs" ]; then
+  if [ ${#inputs[@]} -gt 0 ]; then
     echo "reproducing input(s) (run: $target FILE):"
-    printf '  %s\n' $inputs
+    printf '  %s\n' "${inputs[@]}"
   else
     echo "no reproducing input was written"
   fi

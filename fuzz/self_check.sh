@@ -39,11 +39,14 @@ cases=("crash:deadly signal" "leak:LeakSanitizer: detected memory leaks" "timeou
 pids=()
 for c in "${cases[@]}"; do
   fault=${c%%:*}
-  # 3 s for the faults: the one-second input timeout is noticed only after a second or two.
+  # 3 s for the faults: the one-second input timeout is noticed only after a second or two. That
+  # timeout is the timeout fault's alone: the sanitizer takes about a second to give the
+  # out-of-memory input its 3 GiB, which on a busy machine would count as a timeout instead.
   seconds=$([ "$fault" = none ] && echo 1 || echo 3)
+  input_timeout=$([ "$fault" = timeout ] && echo 1 || echo 10)
   (status=0
-   SELF_CHECK_FAULT=$fault fuzz_target "$dir/faulty_fuzz" "" "$dir/$fault" "$seconds" 1 >"$dir/$fault.out" 2>&1 ||
-     status=$?
+   SELF_CHECK_FAULT=$fault fuzz_target "$dir/faulty_fuzz" "" "$dir/$fault" "$seconds" "$input_timeout" \
+     >"$dir/$fault.out" 2>&1 || status=$?
    echo "$status" >"$dir/$fault.status") &
   pids+=($!)
 done
@@ -56,8 +59,9 @@ for c in "${cases[@]}"; do
   if [ "$fault" = none ]; then
     ok=$([ "$status" -eq 0 ] && echo yes || echo no)
   else
+    # The inputs' paths as plain text, not a pattern: the folder's path may hold any character.
     ok=$([ "$status" -ne 0 ] && grep -q "ERROR: .*$report" "$dir/$fault.out" &&
-         grep -q "^  $dir/$fault/artifacts/faulty_fuzz/$fault-" "$dir/$fault.out" && echo yes || echo no)
+         grep -qF -- "  $dir/$fault/artifacts/faulty_fuzz/$fault-" "$dir/$fault.out" && echo yes || echo no)
   fi
   if [ "$ok" != yes ]; then
     echo "fuzz runner self-check: the run of a target with fault '$fault' on every input went wrong:"

@@ -3,18 +3,16 @@
 // pause (a read that ends early with END, as on a quiet network line), so partial, interrupted
 // and piecewise blocks are reached too. Checks: no crash, no write past the block the header
 // announced, text mode back on every exit.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Varnelo.h"
 #include "common/number_text.hpp"
+#include "fuzz_files.hpp"
 #include "support/fake_visa.hpp"
 
 using namespace varnelo::testing;
@@ -33,15 +31,6 @@ long Announced(const std::string &bytes) {
         if (bytes[i] < '0' || bytes[i] > '9') return -1;
     }
     return static_cast<long>(std::min<long long>(varnelo::common::ParseLong(bytes.data() + 2, digits), kMaxBlock + 1));
-}
-
-const std::string &Dir() {
-    static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("varnelo-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
 }
 
 }  // namespace
@@ -73,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::strcpy(head.AcqType, (data[0] & 0x10) ? "Peak" : "Norm");
     char model[] = "FUZZ";
     const char *ext[] = {"bin", "wfm", "csv", "txt"};
-    std::string file = Dir() + "/out." + ext[(data[0] >> 5) & 3];
+    const std::string file = varnelo::fuzz::ScratchFile(std::string("out.") + ext[(data[0] >> 5) & 3]);
     int which = data[0] % 6;
     const char *queries[] = {":WAVeform:DATA? C1\n", ":WAVeform:TRACe? C1\n", ":WAVeform:TRACe? C1\n",
                              ":WAVeform:DATA? C1\n", ":WAVeform:TRACe? C1\n", ":WAVeform:IMAGe? bmp\n"};
@@ -96,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else if (which == 4) {
         GetScreenWaveformDataToFile(handle, file.c_str(), 1, model, &head);
     } else if (which == 5) {
-        GetWaveformImage(handle, (Dir() + "/img.bmp").c_str());
+        GetWaveformImage(handle, varnelo::fuzz::ScratchFile("img.bmp").c_str());
     }
     ViSession vi = static_cast<ViSession>(handle);
     if (fake.Attribute(vi, VI_ATTR_TERMCHAR_EN) != 1 || fake.Attribute(vi, VI_ATTR_SUPPRESS_END_EN) != 1) std::abort();

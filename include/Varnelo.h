@@ -19,8 +19,11 @@
  * come costs 10 s and ends in VI_ERROR_TMO.
  *
  * Memory. Every buffer belongs to the caller: no function allocates memory for the caller or keeps
- * a pointer after it returns. Text handed back is copied without its line feed and without a
- * terminating zero, and no capacity is passed: give zero-filled buffers of at least 1024 bytes.
+ * a pointer after it returns. The file functions take their working memory (some 16 to 56 KiB) from
+ * the heap for the length of the call and return -1 when it cannot be had; no function takes more
+ * than 16 KiB of the calling thread's stack. Text handed back is copied without its line feed and
+ * without a terminating zero, and no capacity is passed: give zero-filled buffers of at least 1024
+ * bytes.
  *
  * Numbers. Real values go out and are read back with "." as the decimal point, whatever locale the
  * host has set. */
@@ -31,47 +34,58 @@
 extern "C" {
 #endif
 
-/* Status codes, with the VISA standard's values. Each is defined only where no VISA header included
- * before this one has defined it, so that both can be used in one program; they are int, the type
- * that the functions return. Error codes are offsets from the most negative 32-bit value: printed
- * as unsigned hexadecimal they read 0xBFFF.... */
+/* Status codes, with the VISA standard's values, as int, the type that the functions return. A
+ * VISA header defines the same names as macros, each its own way. So that both headers can be
+ * used in one program, in either order, each name here is skipped where a header included before
+ * this one has defined it, and is not a macro itself (an enumerator in C, a constant in C++): a
+ * VISA header included after this one then defines it again without a clash. Error codes are
+ * offsets from the most negative 32-bit value: printed as unsigned hexadecimal they read
+ * 0xBFFF.... */
 #define VARNELO_VI_ERROR_BASE (-0x7FFFFFFF - 1)
+#ifdef __cplusplus
+#define VARNELO_STATUS(name, value) static const int name = (value);
+#else
+#define VARNELO_STATUS(name, value) enum { name = (value) };
+#endif
 
 #ifndef VI_SUCCESS
-#define VI_SUCCESS 0 /* the operation completed; a read: it ended on END */
+VARNELO_STATUS(VI_SUCCESS, 0) /* the operation completed; a read: it ended on END */
 #endif
 #ifndef VI_SUCCESS_TERM_CHAR
-#define VI_SUCCESS_TERM_CHAR 0x3FFF0005 /* a read ended on the termination character, the line feed */
+VARNELO_STATUS(VI_SUCCESS_TERM_CHAR, 0x3FFF0005) /* a read ended on the termination character, the line feed */
 #endif
 #ifndef VI_SUCCESS_MAX_CNT
-#define VI_SUCCESS_MAX_CNT 0x3FFF0006 /* a read ended because the count asked for had arrived */
+VARNELO_STATUS(VI_SUCCESS_MAX_CNT, 0x3FFF0006) /* a read ended because the count asked for had arrived */
 #endif
 #ifndef VI_ERROR_SYSTEM_ERROR
 /* 0xBFFF0000: the VISA library failed, or the one found lacks an operation that this library calls */
-#define VI_ERROR_SYSTEM_ERROR (VARNELO_VI_ERROR_BASE + 0x3FFF0000)
+VARNELO_STATUS(VI_ERROR_SYSTEM_ERROR, VARNELO_VI_ERROR_BASE + 0x3FFF0000)
 #endif
 #ifndef VI_ERROR_INV_OBJECT
-#define VI_ERROR_INV_OBJECT (VARNELO_VI_ERROR_BASE + 0x3FFF000E) /* 0xBFFF000E: not an open session */
+VARNELO_STATUS(VI_ERROR_INV_OBJECT, VARNELO_VI_ERROR_BASE + 0x3FFF000E) /* 0xBFFF000E: not an open session */
 #endif
 #ifndef VI_ERROR_RSRC_NFOUND
-#define VI_ERROR_RSRC_NFOUND (VARNELO_VI_ERROR_BASE + 0x3FFF0011) /* 0xBFFF0011: no such instrument */
+VARNELO_STATUS(VI_ERROR_RSRC_NFOUND, VARNELO_VI_ERROR_BASE + 0x3FFF0011) /* 0xBFFF0011: no such instrument */
 #endif
 #ifndef VI_ERROR_INV_RSRC_NAME
-#define VI_ERROR_INV_RSRC_NAME (VARNELO_VI_ERROR_BASE + 0x3FFF0012) /* 0xBFFF0012: malformed resource name */
+/* 0xBFFF0012: malformed resource name */
+VARNELO_STATUS(VI_ERROR_INV_RSRC_NAME, VARNELO_VI_ERROR_BASE + 0x3FFF0012)
 #endif
 #ifndef VI_ERROR_TMO
-#define VI_ERROR_TMO (VARNELO_VI_ERROR_BASE + 0x3FFF0015) /* 0xBFFF0015: the timeout passed first */
+VARNELO_STATUS(VI_ERROR_TMO, VARNELO_VI_ERROR_BASE + 0x3FFF0015) /* 0xBFFF0015: the timeout passed first */
 #endif
 #ifndef VI_ERROR_IO
-#define VI_ERROR_IO (VARNELO_VI_ERROR_BASE + 0x3FFF003E) /* 0xBFFF003E: the transfer failed */
+VARNELO_STATUS(VI_ERROR_IO, VARNELO_VI_ERROR_BASE + 0x3FFF003E) /* 0xBFFF003E: the transfer failed */
 #endif
 #ifndef VI_ERROR_LIBRARY_NFOUND
 /* 0xBFFF009E: no VISA library could be loaded */
-#define VI_ERROR_LIBRARY_NFOUND (VARNELO_VI_ERROR_BASE + 0x3FFF009E)
+VARNELO_STATUS(VI_ERROR_LIBRARY_NFOUND, VARNELO_VI_ERROR_BASE + 0x3FFF009E)
 #endif
 #ifndef VI_ERROR_CONN_LOST
-#define VI_ERROR_CONN_LOST (VARNELO_VI_ERROR_BASE + 0x3FFF00A6) /* 0xBFFF00A6: the connection is gone */
+/* 0xBFFF00A6: the connection is gone */
+VARNELO_STATUS(VI_ERROR_CONN_LOST, VARNELO_VI_ERROR_BASE + 0x3FFF00A6)
 #endif
+#undef VARNELO_STATUS
 
 /* Waveform header values, 512 bytes. The caller fills one before a capture to a file
  * (GetWaveformDataToFile, GetScreenWaveformDataToFile), from the queries named beside each field;
@@ -140,41 +154,60 @@ int Your_Functions_Here(int x);
 
 /* Settings and actions: one command line each, after a device clear; the result is the status of the
  * write (VI_SUCCESS), or -1 for the handle 0 with nothing sent. Whether the instrument took the
- * setting is not checked. Real values go out rounded to six significant digits; a value that is
- * infinite or not a number is refused with -1 before anything is sent. An index outside a function's
- * list gives -1: with nothing sent, except for AcquisitionMode and SetWaveForm, which make one device
- * clear first. */
-int RouteImpedance(unsigned long instrumentHandle, int nImp, int SelectChannel); /* 0 fifty, 1 omega */
-int ChannelState(unsigned long instrumentHandle, int nChannel, int state);       /* 0 off, else on */
+ * setting is not checked. Above each function stands the line it sends (without its line feed):
+ * the instrument's documentation of that command gives the unit and the range of the value. <ch>
+ * is the channel number as given: no argument is checked against the instrument's channels or
+ * ranges. Real values (<x>) go out as "%g" with "." as the decimal point, rounded to six
+ * significant digits; a value that is infinite or not a number is refused with -1 before anything
+ * is sent. An index outside a function's list gives -1: with nothing sent, except for
+ * AcquisitionMode and SetWaveForm, which make one device clear first. */
+/* ":chan<ch>:imp fifty" (nImp 0) or ":chan<ch>:imp omega" (1) */
+int RouteImpedance(unsigned long instrumentHandle, int nImp, int SelectChannel);
+/* ":chan<ch> off" (state 0) or ":chan<ch> on" (any other state) */
+int ChannelState(unsigned long instrumentHandle, int nChannel, int state);
+/* ":chan<ch>:scal <x>" */
 int VerticalSensitivity(unsigned long instrumentHandle, int nChannel, double Vsensitivity);
+/* ":tim <x>" */
 int HorizontalTimebase(unsigned long instrumentHandle, double Timebase);
+/* ":chan<ch>:offs <x>" */
 int ChannelOffset(unsigned long instrumentHandle, int SelectChannel, double Offset);
+/* ":acq:mdep <x>" */
 int AcquireMdepth(unsigned long instrumentHandle, double dMdepth);
+/* ":trig:edge:sour c<ch>" */
 int TriggerSource(unsigned long instrumentHandle, int SelectChannel);
-/* 0 normal, 1 average, 2 peak, 3 high resolution, 4 envelope */
+/* ":acq norm", ":acq aver", ":acq peak", ":acq hres", ":acq env" for AcqMode 0 to 4 (normal, average, peak,
+ * high resolution, envelope) */
 int AcquisitionMode(unsigned long instrumentHandle, int AcqMode);
-int SetTriggerEdgeChannel(unsigned long instrumentHandle, int SelectChannel); /* same as TriggerSource */
+/* The same as TriggerSource: ":trig:edge:sour c<ch>" */
+int SetTriggerEdgeChannel(unsigned long instrumentHandle, int SelectChannel);
+/* ":trig:edge:lev <x>" */
 int SetTriggerEdgeLevel(unsigned long instrumentHandle, double levelVal);
-int SetTriggerEdgePolarity(unsigned long instrumentHandle, int polarity); /* 0 rising, 1 falling */
-/* 0 edge, 1 pulse, 2 glitch, 3 timeout, 4 runt, 5 setup/hold, 6 slope, 7 sequence, 8 pattern,
- * 9 window, 10 video, 11 burst, 12 cascade, 13 bus */
+/* ":TRIGger:EDGE:SLOPe RISing" (polarity 0) or ":TRIGger:EDGE:SLOPe FALLing" (1) */
+int SetTriggerEdgePolarity(unsigned long instrumentHandle, int polarity);
+/* ":TRIGger:TYPE <type>" with, for triggerIndex 0 to 13: EDGE, PULSE, GLITCH, TIMEOUT, RUNT, SETHOLD (setup and
+ * hold), SLOPE, SEQU (sequence), PATTERN, WIN (window), VIDeo, BURST, CASCADE, BUS */
 int SetTriggerType(unsigned long instrumentHandle, int triggerIndex);
-/* The transfer format: 0 BYTE, 1 WORD, 2 ASCii. The block transfers set the one they need. */
+/* The transfer format: ":WAVeform:FORMat BYTE", ":WAVeform:FORMat WORD" or ":WAVeform:FORMat ASCii" for
+ * formatIndex 0, 1 or 2. The block transfers set the one they need. */
 int SetWaveForm(unsigned long instrumentHandle, int formatIndex);
+/* ":AUToscale" */
 int Autoset(unsigned long instrumentHandle);
+/* ":RUN" */
 int RunOsc(unsigned long instrumentHandle);
+/* ":STOP" */
 int StopOsc(unsigned long instrumentHandle);
-/* Saves the channel's waveform as CSV on the instrument's own storage. A double quote in the path
- * is sent doubled; a NULL path, a path holding a control character, or one too long for a command
- * line is refused with -1 before anything is sent. */
+/* ":SAVE:WAVE C<ch>,CSV,"<path>"": saves the channel's waveform as CSV on the instrument's own storage. A double
+ * quote in the path is sent doubled; a NULL path, a path holding a control character, or one that makes the
+ * line longer than 1022 bytes is refused with -1 before anything is sent. */
 int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, char *path);
 /* Does nothing and reads none of its arguments: 0. */
 int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileName, int *byteLength);
 
-/* Queries: two device clears, the command line, one read of at most 1024 bytes. The result is the
- * status of the read: VI_SUCCESS_TERM_CHAR for a normal reply, VI_ERROR_TMO when no whole line came
- * in time, VI_SUCCESS_MAX_CNT for 1024 bytes without a line feed, -1 where ReadBuf gives -1; and -1
- * for the handle 0 with the output untouched. Past the handle check the output is written whatever the
+/* Queries: two device clears, the command line given above each function (<ch> is the channel
+ * number as given, unchecked), one read of at most 1024 bytes. The result is the status of the
+ * read: VI_SUCCESS_TERM_CHAR for a normal reply, VI_ERROR_TMO when no whole line came in time,
+ * VI_SUCCESS_MAX_CNT for 1024 bytes without a line feed, -1 where ReadBuf gives -1; and -1 for the
+ * handle 0 with the output untouched. Past the handle check the output is written whatever the
  * status, unless its address is NULL:
  * - text queries (char *) copy what ReadBuf hands over: the reply without its line feed and without
  *   a terminator; when ReadBuf hands over nothing they write as many zero bytes as the read took,
@@ -183,37 +216,64 @@ int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileN
  *   no number or no text was handed over;
  * - count queries (unsigned long *) store what atoi reads, as an unsigned 32-bit value: a negative
  *   reply as its two's complement, a reply beyond int as the nearest int first. */
+/* ":chan<ch>:imp?" */
 int QueryRouteImpedance(unsigned long instrumentHandle, int SelectChannel, char *imp);
+/* ":chan<ch>:offs?" */
 int GetChannelOffset(unsigned long instrumentHandle, int SelectChannel, char *dOffset);
+/* ":TIMebase?" */
 int GetTimeBase(unsigned long instrumentHandle, char *timeBase);
+/* ":CHANnel<ch>:SCALe?" */
 int GetVerScale(unsigned long instrumentHandle, int SelectChannel, char *verScale);
+/* ":acq:mdep?" */
 int QueryAcquireMdepth(unsigned long instrumentHandle, double *dMdepth);
+/* ":ACQuire:TYPe?" */
 int QueryAcquisitionMode(unsigned long instrumentHandle, char *acqMode);
+/* ":trig:edge:lev?" */
 int QueryTriggerEdgeLevel(unsigned long instrumentHandle, double *levelVal);
+/* ":meas:freq? c<ch>" */
 int GetFrequency(unsigned long instrumentHandle, int SelectChannel, char *dFreq);
+/* ":meas:peak? c<ch>" */
 int GetPeak(unsigned long instrumentHandle, int SelectChannel, char *dPeak);
+/* ":meas:ampl? c<ch>" */
 int GetAmpl(unsigned long instrumentHandle, int SelectChannel, char *dAmpl);
+/* ":meas:rtim? c<ch>" */
 int GetRiseTime(unsigned long instrumentHandle, int SelectChannel, char *dRiseTime);
+/* ":MEASure:PERiod? C<ch>" */
 int GetPeriod(unsigned long instrumentHandle, int SelectChannel, char *dPeriod);
 /* The waveform's parameters (the block of GetWaveFormData and GetWaveformDataToFile) ... */
+/* ":waveform:data:horigin? C<ch>" */
 int GetWaveformTorigin(unsigned long instrumentHandle, int SelectChannel, double *timeOrg);
+/* ":waveform:data:hincrement? C<ch>" */
 int GetWaveformTimeIncre(unsigned long instrumentHandle, int SelectChannel, double *timeIncre);
+/* ":waveform:data:vorigin? C<ch>" */
 int GetWaveformVorigin(unsigned long instrumentHandle, int SelectChannel, double *vorigin);
+/* ":waveform:data:vincrement? C<ch>" */
 int GetWaveformVoltIncre(unsigned long instrumentHandle, int SelectChannel, double *voltIncre);
 /* ... and the screen waveform's (SaveScreenWaveformByte, ...Word, GetScreenWaveformDataToFile). */
+/* ":waveform:trace:horigin? C<ch>" */
 int GetTraceTorigin(unsigned long instrumentHandle, int SelectChannel, double *timeOrg);
+/* ":waveform:trace:hincrement? C<ch>" */
 int GetTraceTimeIncre(unsigned long instrumentHandle, int SelectChannel, double *timeIncre);
+/* ":waveform:trace:vorigin? C<ch>" */
 int GetTraceVorigin(unsigned long instrumentHandle, int SelectChannel, double *vorigin);
+/* ":waveform:trace:vincrement? C<ch>" */
 int GetTraceVoltIncre(unsigned long instrumentHandle, int SelectChannel, double *voltIncre);
+/* ":channel<ch>:probe?" */
 int GetProbeRatio(unsigned long instrumentHandle, int SelectChannel, unsigned long *probeRatio);
+/* ":channel<ch>:skew?" */
 int GetChannelSkew(unsigned long instrumentHandle, int SelectChannel, double *skewVal);
+/* ":WAVeform:FORMat?" */
 int GetWaveFormFormat(unsigned long instrumentHandle, char *waveformFormat);
 /* Point counts: of the waveform (GetWaveformPoint, GetWaveformDataPoint) and of the screen waveform
  * (GetTracePoint, GetScreenWaveformDataPoint). In peak and envelope acquisition a point is a
  * (low, high) pair of samples, so the block holds two samples a point. */
+/* ":waveform:data:point? C<ch>" */
 int GetWaveformPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *waveformPoints);
+/* ":waveform:trace:point? C<ch>" */
 int GetTracePoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *tracePoints);
+/* ":WAVeform:DATA:POINt? C<ch>" */
 int GetWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *dataPoints);
+/* ":WAVeform:TRACe:POINt? C<ch>" */
 int GetScreenWaveformDataPoint(unsigned long instrumentHandle, int SelectChannel, unsigned long *dataPoints);
 
 /* Block transfers into memory: the channel's waveform (GetWaveFormData) or screen waveform
@@ -260,12 +320,17 @@ int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, un
  * GetWaveformDataToFile queries the memory depth first and sets the timeout from it: 10 s up to
  * 160000 points, 80 s up to 16000000, none beyond; 10 s again at the end.
  * Returns -1 for the handle 0, a NULL filename or headStruct (nothing sent); for a malformed block
- * header (no file is created or changed); and when the file cannot be created or written (or
- * closed). Both read on through reads that end early until the block has arrived; a pair of peak
+ * header (no file is created or changed); when the memory for the writer cannot be had (nothing
+ * sent, no file touched); and when the file cannot be created or written (or closed). Both read on
+ * through reads that end early until the block has arrived; a pair of peak
  * or envelope samples split between two reads is put together. Otherwise the result is the status
- * of the last data read: VI_SUCCESS or VI_SUCCESS_MAX_CNT when the block arrived; when it stopped
- * coming, that read's negative status, such as VI_ERROR_TMO, or -1 when the VISA library reported
- * success for it: the file then holds the samples that arrived, under the announced point count.
+ * of the last data read. When the block arrived whole, that is VI_SUCCESS (the read ended on END)
+ * or VI_SUCCESS_MAX_CNT (it filled its count), but VI_ERROR_TMO when it ended by the timeout (no
+ * END with the block's last bytes, its line feed late or missing): the file is complete all the
+ * same. When the block stopped coming, it is that read's negative status, such as VI_ERROR_TMO,
+ * or -1 when the VISA library reported success for it: the file then holds the samples that
+ * arrived, under the announced point count. So VI_ERROR_TMO alone does not say that samples are
+ * missing; the file's samples against its "NumPoints" record do.
  * GetWaveformDataToFile reads on after a read that timed out with data (a slow block may keep
  * coming), so a block that stops costs it two timeouts; GetScreenWaveformDataToFile ends at such a
  * read. */
@@ -273,26 +338,29 @@ int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, 
                           struct dataHead *headStruct);
 int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
                                 char *modelType, struct dataHead *headStruct);
-/* The screen image, in the type that the text after the file name's last "." names (e.g. "bmp";
- * at most 49 bytes of it, sent as it is), written unchanged to the file. Returns -1 for the handle 0,
- * a NULL filename or a type holding a control character or ";" (nothing sent); for a malformed
- * block header, as when the instrument does not answer that type within the timeout (no file); and
- * when the file cannot be created or written (or closed). Otherwise the status of the last read:
- * VI_SUCCESS or VI_SUCCESS_MAX_CNT when the image arrived; when it stopped coming, that read's
- * negative status, such as VI_ERROR_TMO, or -1 when the VISA library reported success for it, with
- * the bytes that arrived in the file. A device clear drops the rest of the reply. */
+/* The screen image, in the type that the text after the file name's last "." names (e.g. "bmp"; at
+ * most 49 bytes of it, sent as it is), written unchanged to the file. Returns -1 for the handle 0,
+ * a NULL filename, a type holding a control character or ";", or when the memory for the file's
+ * output cannot be had (nothing sent); for a malformed block header, as when the instrument does
+ * not answer that type within the timeout (no file); and when the file cannot be created or written
+ * (or closed). Otherwise the status of the last read. When the image arrived whole, that is
+ * VI_SUCCESS or VI_SUCCESS_MAX_CNT, but VI_ERROR_TMO when that read ended by the timeout (no END
+ * with the image's last bytes): the file is complete all the same. When it stopped coming, that
+ * read's negative status, such as VI_ERROR_TMO, or -1 when the VISA library reported success for
+ * it, with the bytes that arrived in the file. A device clear drops the rest of the reply. */
 int GetWaveformImage(unsigned long instrumentHandle, const char *filename);
 
 /* Waveform file conversion; no instrument needed. */
 /* Writes a .bin waveform file as comma-separated text (a text stream: CR LF line ends on Windows),
  * replacing the target: the 16 records as lines, "Time(s),Volt(V)" (peak and envelope:
  * "Time(s),Volt_L(V),Volt_H(V)"), and one row per float, or per pair of floats, for at most the
- * recorded point count, fewer when the file ends first. Row k has the time X_ORG + k x X_INC (pairs:
- * X_ORG + 2k x X_INC). 0, or -1 after a message box when the source cannot be opened or read (a
- * directory), the target is the source itself (the same file under any name, or a link to it; the
- * source is left as it was), the target cannot be created (a NULL path counts as such) or the text
- * cannot be written. The box is modal on Windows and holds the calling thread until it is closed;
- * elsewhere it is a line on standard error. */
+ * recorded point count, fewer when the file ends first. Row k has the time X_ORG + k x X_INC
+ * (pairs: X_ORG + 2k x X_INC). 0, or -1 after a message box when the memory for the conversion
+ * cannot be had (no file opened), the source cannot be opened or read (a directory), the target is
+ * the source itself (the same file under any name, or a link to it; the source is left as it was),
+ * the target cannot be created (a NULL path counts as such) or the text cannot be written. The box
+ * is modal on Windows and holds the calling thread until it is closed; elsewhere it is a line on
+ * standard error. */
 int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath);
 /* Reads six header values of a .bin, .wfm, .csv or .txt waveform file (by the name's extension,
  * case-sensitive; CR LF line ends read as LF) into *headStruct. AcqType, TimeBase and VerScale get

@@ -5,11 +5,16 @@
 #
 # Usage: bash scripts/run-example.sh [FOLDER]
 #   FOLDER  where the example writes wave.bin, wave.csv, wave_from_bin.csv and screen.bmp
-#           (default: build/example/output)
+#           (default: build/example/output in the repository)
+#           A relative FOLDER is taken from the current directory, as with any command.
 set -euo pipefail
+out=
+if [ $# -gt 0 ]; then
+  out=$(realpath -m -- "$1")
+fi
 cd "$(dirname "$0")/.."
 build=build/example
-out=${1:-$build/output}
+out=${out:-$PWD/$build/output}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Only what the example needs: no test or benchmark dependencies.

@@ -15,10 +15,35 @@ run_suite() {
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
 }
 
+# A stage whose tools are missing is skipped with a message, except in CI (CI set), where a stage
+# that does not run would pass unseen.
+skip_stage() {
+  if [ -n "${CI:-}" ]; then
+    echo "$1: in CI every stage must run" >&2
+    exit 1
+  fi
+  echo "$1: skipped"
+}
+
 # One style for the whole tree, first: it takes a second and names the files that are off it.
+# Then the check of that check: in CI it must fail without its pinned formatter.
 bash scripts/check-format.sh
+bash scripts/check-format-self-check.sh
 
 run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
+
+# The README's main job as a user runs it: from a folder of their own, with a relative FOLDER.
+echo "== scripts/run-example.sh"
+repo=$PWD
+example_cwd=$(mktemp -d)
+(cd "$example_cwd" && bash "$repo/scripts/run-example.sh" "example out" >/dev/null)
+for f in wave.bin wave.csv wave_from_bin.csv screen.bmp; do
+  if [ ! -s "$example_cwd/example out/$f" ]; then
+    echo "run-example.sh did not write $f into the folder given" >&2
+    exit 1
+  fi
+done
+rm -rf "$example_cwd"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF
 
@@ -28,12 +53,12 @@ if command -v clang++ >/dev/null 2>&1; then
   bash fuzz/self_check.sh "$root/fuzz-self-check"
   bash fuzz/run.sh "$root/fuzz"
 else
-  echo "clang++ not found: fuzz targets skipped"
+  skip_stage "clang++ not found: fuzz targets"
 fi
 
 # The Windows DLL and the same unit suite under wine, where the cross compiler and wine are here.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
   bash scripts/test-windows.sh
 else
-  echo "mingw-w64 (posix) or wine not found: Windows build skipped"
+  skip_stage "mingw-w64 (posix) or wine not found: Windows build"
 fi

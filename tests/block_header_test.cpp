@@ -105,7 +105,6 @@ TEST_F(BlockHeaderTest, LengthDigitsOverSeveralReads) {
         EXPECT_EQ(h.ok, c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(h.length, c.length) << c.name;
-            EXPECT_EQ(h.status, VI_SUCCESS) << c.name << ": the status of the last digit read";
         }
         Lines t = Traffic();
         EXPECT_EQ(Lines(t.begin() + 4, t.end()), c.digitReads) << c.name;
@@ -118,7 +117,7 @@ TEST_F(BlockHeaderTest, ReadsOneTwoAndTheDigits) {
     fake.ClearLog();
     waveform::Header h = Read("#9000000010", true, false);
     ASSERT_TRUE(h.ok);
-    EXPECT_EQ(h.status, VI_SUCCESS_MAX_CNT);
+    EXPECT_EQ(h.length, 10);
     EXPECT_EQ(Traffic(),
               (Lines{"attr TERMCHAR_EN 0", "attr SUPPRESS_END_EN 0", "read 1 -> MAX_CNT '#'", "read 1 -> MAX_CNT '9'",
                      "read 9 -> MAX_CNT '000000010'", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1", "clear"}));

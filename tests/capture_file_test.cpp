@@ -245,6 +245,32 @@ TEST_F(CaptureTest, AShortBlockIsAFailure) {
     }
 }
 
+// A block whose every byte arrived gives the status of the read that brought its last bytes: when
+// that read ended by the timeout (no END, the line feed late or missing), VI_ERROR_TMO, after one
+// timeout, with the file complete.
+TEST_F(CaptureTest, ACompleteBlockWhoseLastReadTimedOut) {
+    const std::string block = "#3500" + Pattern(500);
+    struct Case {
+        const char *name;
+        std::vector<Piece> reply;
+    } cases[] = {
+        {"no line feed, no END", {{block, false}}},
+        {"a line feed without END", {{block + "\n", false}}},
+    };
+    for (const Case &c : cases) {
+        for (const Capture *cap : {&kWaveform, &kScreen}) {
+            fake.Answer(cap->query, c.reply);
+            fs::path file = dir / "complete.wfm";
+            const std::uint64_t before = fake.nowMs;
+            EXPECT_EQ(Run(*cap, file), VI_ERROR_TMO) << cap->name << " " << c.name;
+            EXPECT_EQ(fake.nowMs - before, 10000u) << cap->name << " " << c.name;
+            const std::string bytes = ReadFile(file);
+            EXPECT_EQ(bytes.substr(1024), Pattern(500)) << cap->name << " " << c.name;
+            EXPECT_EQ(bytes.substr(160, 14), "NumPoints,500\n") << cap->name << " " << c.name;
+        }
+    }
+}
+
 // Peak and envelope rows pair bytes across reads, so a pause between the two bytes of a pair
 // changes nothing.
 TEST_F(CaptureTest, PairsSplitBetweenReads) {
@@ -309,8 +335,7 @@ TEST(CaptureRefusal, ZeroHandleSendsNothing) {
     ResetMessage();
     DataHead head{};
     char model[] = "m";
-    fs::path file = fs::temp_directory_path() / "varnelo-refused.bin";
-    fs::remove(file);
+    const fs::path file = TestFolder() / "refused.bin";
     EXPECT_EQ(GetWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
     EXPECT_EQ(GetScreenWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
     EXPECT_EQ(Message(), kClosedMessage);

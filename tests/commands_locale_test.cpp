@@ -8,6 +8,7 @@
 
 #include "Varnelo.h"
 #include "support/comma_locale.hpp"
+#include "support/machine_skip.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -18,7 +19,7 @@ class CommandsCommaLocale : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        if (UseCommaLocale() == nullptr) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+        if (UseCommaLocale() == nullptr) VARNELO_SKIP_OR_FAIL_IN_CI("no locale with a comma decimal separator");
         char probe[16];
         std::snprintf(probe, sizeof probe, "%g", 0.5);
         ASSERT_STREQ(probe, "0,5") << "the locale should write a comma";

@@ -40,6 +40,8 @@ TEST_F(ImageTransferTest, TrafficOfA1500ByteImage) {
     EXPECT_EQ(Lines(t.begin() + 10, t.end()), (Lines{"clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
 }
 
+// The type is the text after the last "." of the whole name, folders included: the names are
+// relative to the test's folder, so that no folder above it (its root has a ".") takes part.
 TEST_F(ImageTransferTest, ImageTypeFromTheName) {
     struct Case {
         std::string name;
@@ -50,13 +52,13 @@ TEST_F(ImageTransferTest, ImageTypeFromTheName) {
         {"trailing.", ""},
         {"dir.d/shot", "d/shot"},
     };
+    fs::create_directories(dir / "dir.d");
+    const InFolder inDir(dir);
     for (const Case &c : cases) {
-        fs::create_directories(dir / "dir.d");
-        fs::path file = dir / c.name;
         std::string line = ":WAVeform:IMAGe? " + c.type + "\n";
         fake.Answer(line, Block("img"));
-        EXPECT_EQ(GetWaveformImage(handle, file.string().c_str()), VI_SUCCESS) << c.name;
-        EXPECT_EQ(ReadFile(file), "img") << c.name;
+        EXPECT_EQ(GetWaveformImage(handle, c.name.c_str()), VI_SUCCESS) << c.name;
+        EXPECT_EQ(ReadFile(dir / c.name), "img") << c.name;
     }
 }
 
@@ -89,6 +91,8 @@ TEST_F(ImageTransferTest, Outcomes) {
         {"first read fails", {{"#15", false}}, VI_ERROR_TMO, ""},
         {"signed count", {{"#3-12\n"}}, -1, "-"},
         {"pauses in the data", Paused(Block(Pattern(3000)), {4 + 100, 4 + 1500, 4 + 3000}), VI_SUCCESS, Pattern(3000)},
+        {"complete, no END after it", {{"#41500" + Pattern(1500), false}}, VI_ERROR_TMO, Pattern(1500)},
+        {"complete, line feed without END", {{"#41500" + Pattern(1500) + "\n", false}}, VI_ERROR_TMO, Pattern(1500)},
         {"header announces more than comes", {{"#42000" + Pattern(1500) + "\n"}}, VI_ERROR_TMO, Pattern(1500) + "\n"},
         {"success for nothing", {{"#42000" + Pattern(1500)}, {"", false, true, VI_SUCCESS}}, -1, Pattern(1500)},
     };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/machine_skip.hpp"
 #include "support/session_fixture.hpp"
 
 #if defined(_WIN32)
@@ -56,7 +57,7 @@ TEST(Messages, AreTheGbkBytesOfTheTexts) {
     ResetMessage();
     ClearBuf(0);
     std::string expected = ToGbk("已经关闭或初始化失败!");
-    if (expected.empty()) GTEST_SKIP() << "no GBK converter installed";
+    if (expected.empty()) VARNELO_SKIP_OR_FAIL_IN_CI("no GBK converter");
     EXPECT_EQ(Message(), expected);
 
     unsigned long handle = 1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/comma_locale.hpp"
+#include "support/machine_skip.hpp"
 #include "support/printf_text.hpp"
 
 namespace common = varnelo::common;
@@ -145,7 +146,7 @@ TEST(Parse, NeverReadsPastTheBuffer) {
 
 TEST(NumberText, IndependentOfACommaLocale) {
     if (varnelo::testing::UseCommaLocale() == nullptr)
-        GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+        VARNELO_SKIP_OR_FAIL_IN_CI("no locale with a comma decimal separator");
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 0.5);
     EXPECT_STREQ(probe, "0,5") << "the locale should write a comma";

@@ -1,5 +1,6 @@
 // The status codes of the public header against the library's own VISA definitions: a host that
 // compares a result with a name from Varnelo.h must get the value that the library returns.
+#include <string_view>
 #include <type_traits>
 
 #include "Varnelo.h"
@@ -14,27 +15,22 @@
 
 namespace {
 
+// The text a name stands for after macro expansion: its own when it is no macro.
+#define TEXT_OF(x) #x
+#define EXPANDED_TEXT(x) TEXT_OF(x)
+
 // The public values, taken before visa_types.h can define the names; int, as the exports return.
-#define TAKE_PUBLIC(name)                 \
-    constexpr auto kPublic_##name = name; \
-    static_assert(std::is_same_v<decltype(name), int>, #name " is not an int in Varnelo.h");
+// They are constants, not macros, so that a VISA header included later does not clash with them.
+#define TAKE_PUBLIC(name)                                                                         \
+    constexpr auto kPublic_##name = name;                                                         \
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(name)>, int>, #name " is not an int"); \
+    static_assert(std::string_view(EXPANDED_TEXT(name)) == #name, #name " is a macro in Varnelo.h");
 PUBLIC_STATUSES(TAKE_PUBLIC)
 #undef TAKE_PUBLIC
 
 }  // namespace
 
-#undef VI_SUCCESS
-#undef VI_SUCCESS_TERM_CHAR
-#undef VI_SUCCESS_MAX_CNT
-#undef VI_ERROR_SYSTEM_ERROR
-#undef VI_ERROR_INV_OBJECT
-#undef VI_ERROR_RSRC_NFOUND
-#undef VI_ERROR_INV_RSRC_NAME
-#undef VI_ERROR_TMO
-#undef VI_ERROR_IO
-#undef VI_ERROR_LIBRARY_NFOUND
-#undef VI_ERROR_CONN_LOST
-
+// The library's own definitions, which now take the names as macros.
 #include "platform/visa_types.h"
 
 #define SAME_AS_LIBRARY(name) \

@@ -6,6 +6,7 @@
 
 #include "Varnelo.h"
 #include "platform/visa.hpp"
+#include "support/files.hpp"
 
 namespace fs = std::filesystem;
 namespace visa = varnelo::platform::visa;
@@ -53,10 +54,7 @@ TEST_F(LoaderTest, ACompleteLibraryIsUsed) {
 }
 
 TEST_F(LoaderTest, TheLoadIsTriedAgainAtTheNextCall) {
-    fs::path dir = fs::path(VARNELO_TEST_BINARY_DIR) / "loader-retry";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path lib = dir / fs::path(VARNELO_STUB_COMPLETE).filename();
+    fs::path lib = varnelo::testing::TestFolder() / fs::path(VARNELO_STUB_COMPLETE).filename();
     visa::SetLibraryNames({lib.string()});
     ViSession rm = 0;
     EXPECT_EQ(visa::OpenDefaultRM(&rm), VI_ERROR_LIBRARY_NFOUND);

@@ -1,7 +1,7 @@
 // A file that one export opens, reads or writes, and closes before it returns. It closes itself on
 // every path; output is gathered in fixed storage that the writer owns and is written in whole
-// blocks, and Finish() tells whether every read, write and the close succeeded. Nothing is
-// allocated, and a file opened for reading carries no output storage.
+// blocks, and Finish() tells whether every read, write and the close succeeded. The file itself
+// allocates nothing, and a file opened for reading carries no output storage.
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@ public:
 
     // Output goes to the file in blocks of this size. Behind the block lies room for one more
     // row or record, so a caller formatting in place is never cut short by the fullness check.
+    // Too large for the stack of a host's thread: owners allocate the storage, once per call.
     static constexpr std::size_t kBlock = 16 * 1024;
     static constexpr std::size_t kSlack = 128;
     using Storage = std::array<char, kBlock + kSlack>;

@@ -1,6 +1,7 @@
 // "%g" texts of volt values, remembered by a 32-bit key: the raw sample of a capture, or the bit
 // pattern of a stored single-precision sample. A capture holds few distinct values (one per raw
-// sample value), so most samples need no formatting at all.
+// sample value), so most samples need no formatting at all. Some 24 KiB: owners allocate it with
+// their file's output storage, off the stack.
 #pragma once
 
 #include <array>

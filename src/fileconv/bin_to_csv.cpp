@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "Varnelo.h"
@@ -35,6 +37,14 @@ constexpr std::size_t kSampleBytes = 4;
 constexpr std::size_t kInBlock = 16 * 1024;
 static_assert(kInBlock % (2 * kSampleBytes) == 0);
 
+// What one conversion works in, some 56 KiB: allocated once per call, since a host's thread may
+// have a small stack.
+struct Buffers {
+    common::File::Storage out;  // the target's output storage
+    common::VoltTexts volts;
+    std::array<unsigned char, kInBlock> in;
+};
+
 std::uint32_t SampleBits(const unsigned char *p) {
     // Stored little-endian whatever the host's byte order.
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -54,12 +64,12 @@ struct RowPlan {
 
 // The data rows, read sequentially from the data region where the source stands. Row i has the
 // time origin + increment x i in the one-value layout, origin + increment x 2i in the paired one.
-void WriteRows(common::File &source, const RowPlan &plan, common::File &target) {
+void WriteRows(common::File &source, const RowPlan &plan, Buffers &buffers, common::File &target) {
     using common::VoltTexts;
     const std::size_t step = plan.paired ? 2 * kSampleBytes : kSampleBytes;
     const double timeStep = plan.paired ? 2.0 : 1.0;
-    std::array<unsigned char, kInBlock> in;
-    VoltTexts volts;
+    auto &in = buffers.in;
+    VoltTexts &volts = buffers.volts;
     std::int64_t row = 0;
     while (row < plan.rows && !target.Failed()) {
         const auto wanted = static_cast<std::size_t>(
@@ -90,7 +100,7 @@ static_assert(common::kNumberRoom + 2 * common::VoltTexts::kRoom <= common::File
 
 // The record lines, the column title line and the rows. The source stands behind its header
 // image.
-void Convert(common::File &source, const HeaderImage &image, common::File &target) {
+void Convert(common::File &source, const HeaderImage &image, Buffers &buffers, common::File &target) {
     DataHead values{};
     LineBuffer line;
     for (std::size_t k = 0; k < common::offs.size(); ++k) {
@@ -105,7 +115,7 @@ void Convert(common::File &source, const HeaderImage &image, common::File &targe
     target.Put(title.data(), title.size());
     // A file that ends inside its header has no data region.
     if (image.size < image.bytes.size()) return;
-    WriteRows(source, {values.TimeOrg, values.TimeIncre, paired, std::max(values.PointNumber, 0)}, target);
+    WriteRows(source, {values.TimeOrg, values.TimeIncre, paired, std::max(values.PointNumber, 0)}, buffers, target);
 }
 
 }  // namespace
@@ -114,6 +124,9 @@ void Convert(common::File &source, const HeaderImage &image, common::File &targe
 extern "C" int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetFilePath) {
     using namespace varnelo;
     using common::File;
+    // Without its buffers the conversion fails before any file is opened.
+    const std::unique_ptr<fileconv::Buffers> buffers(new (std::nothrow) fileconv::Buffers);
+    if (buffers == nullptr) return fileconv::Fail();
     File source;
     if (!source.OpenToRead(sourceFilePath, File::Stream::Binary)) return fileconv::Fail();
     // The files are closed before the box, which holds the caller until it is dismissed.
@@ -127,10 +140,9 @@ extern "C" int BinSwitchToCsvFun(const char *sourceFilePath, const char *targetF
     fileconv::HeaderImage image;
     image.Load(source);
     if (source.Failed() || source.IsSameFileAs(targetFilePath)) return failClosed();
-    File::Storage out;
     File target;
-    if (!target.OpenToWrite(targetFilePath, File::Stream::Text, out)) return failClosed();
-    fileconv::Convert(source, image, target);
+    if (!target.OpenToWrite(targetFilePath, File::Stream::Text, buffers->out)) return failClosed();
+    fileconv::Convert(source, image, *buffers, target);
     // A target that cannot take the text is as lost as one that cannot be created, and one made
     // from a source that failed half-way is not the source's text.
     const bool readOk = !source.Failed();

@@ -15,8 +15,11 @@ struct Setting {
 // Text mode (the read ends at the line feed, END does not end it, every write sends END) and the
 // timeout of every operation.
 constexpr Setting kSessionSettings[] = {
-    {VI_ATTR_TERMCHAR_EN, 1},     {VI_ATTR_TERMCHAR, 0x0A},   {VI_ATTR_SEND_END_EN, 1},
-    {VI_ATTR_SUPPRESS_END_EN, 1}, {VI_ATTR_TMO_VALUE, 10000},
+    {VI_ATTR_TERMCHAR_EN, 1},
+    {VI_ATTR_TERMCHAR, 0x0A},
+    {VI_ATTR_SEND_END_EN, 1},
+    {VI_ATTR_SUPPRESS_END_EN, 1},
+    {VI_ATTR_TMO_VALUE, session::kDefaultTimeoutMs},
 };
 
 constexpr ViUInt32 kFormattedIoBuffer = 1024;

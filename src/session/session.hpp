@@ -17,6 +17,10 @@ extern char strErrMsg[kMessageSize];
 // The reply and command buffer size of the transport.
 inline constexpr std::size_t kBufferSize = 1024;
 
+// The timeout of every operation that Open sets, and that a transfer with a timeout of its own
+// sets again at its end.
+inline constexpr ViUInt32 kDefaultTimeoutMs = 10000;
+
 enum class Message { AlreadyOpen, NoResourceManager, NoInstrument, ClosedOrFailed };
 
 // Writes a message into strErrMsg; `insert` goes after the text of NoInstrument (the resource

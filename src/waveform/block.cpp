@@ -68,7 +68,7 @@ BinaryModeScope::BinaryModeScope(unsigned long instrumentHandle, Timeout timeout
 BinaryModeScope::~BinaryModeScope() {
     RestoreTextMode(handle_);
     if (timeout_ == Timeout::RestoreDefault)
-        platform::visa::SetAttribute(session::Vi(handle_), VI_ATTR_TMO_VALUE, kDefaultTimeoutMs);
+        platform::visa::SetAttribute(session::Vi(handle_), VI_ATTR_TMO_VALUE, session::kDefaultTimeoutMs);
 }
 
 Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, bool acceptLongCounts) {
@@ -91,7 +91,7 @@ Header ReadBlockHeader(unsigned long instrumentHandle, unsigned char *cmBuf, boo
     // Ten or eleven digits can exceed the count's 32 bits.
     const long long length = common::ParseLong(reinterpret_cast<const char *>(cmBuf), kHeaderRoom);
     if (length > INT32_MAX) return {};
-    return {true, static_cast<std::int32_t>(length), status};
+    return {true, static_cast<std::int32_t>(length)};
 }
 
 Terminator ReadBlockTerminator(unsigned long instrumentHandle, unsigned char *cmBuf) {

@@ -15,10 +15,12 @@ void EnterBinaryMode(unsigned long instrumentHandle);
 // Text mode again, as Open left it.
 void RestoreTextMode(unsigned long instrumentHandle);
 
-inline constexpr ViUInt32 kDefaultTimeoutMs = 10000;
+// The transfers into files read the data this many bytes at a time: memory stays the same whatever
+// the block's size.
+inline constexpr ViUInt32 kChunk = 1024;
 
 // Switches to binary mode for its lifetime, so that no exit of a transfer can skip the return
-// to text mode (and, when asked, to the 10000 ms timeout that Open sets).
+// to text mode (and, when asked, to the default timeout that Open sets).
 class BinaryModeScope {
 public:
     enum class Timeout { Keep, RestoreDefault };
@@ -34,8 +36,7 @@ private:
 
 struct Header {
     bool ok = false;
-    std::int32_t length = 0;       // the data byte count
-    ViStatus status = VI_SUCCESS;  // of the read of the length digits
+    std::int32_t length = 0;  // the data byte count
 };
 
 // Reads the header into `cmBuf` (at least 12 bytes). "A" (10 digits) and "B" (11 digits) are

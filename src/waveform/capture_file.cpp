@@ -23,7 +23,7 @@ enum class EndRule {
 
 struct CaptureRules {
     const char *query;
-    bool timeoutFromDepth;  // choose the timeout from the memory depth, and set 10000 ms after
+    bool timeoutFromDepth;  // choose the timeout from the memory depth, and set the default after
     bool clearAtEnd;        // a device clear discards what the transfer did not read
     EndRule endRule;
 };
@@ -31,13 +31,12 @@ struct CaptureRules {
 constexpr CaptureRules kWaveform{":WAVeform:DATA? C%d", true, true, EndRule::UntilLength};
 constexpr CaptureRules kScreen{":WAVeform:TRACe? C%d", false, false, EndRule::UntilTerminator};
 
-constexpr ViUInt32 kChunk = 1024;
-
 // Deep memories take long to transfer. The thresholds are single-precision constants, compared
 // with the depth as the query's atof read it.
+constexpr ViUInt32 kDeepMemoryTimeoutMs = 80000;
 ViUInt32 TimeoutForDepth(double depth) {
-    if (depth <= 160000.0f) return waveform::kDefaultTimeoutMs;
-    if (depth <= 16000000.0f) return 80000;
+    if (depth <= 160000.0f) return session::kDefaultTimeoutMs;
+    if (depth <= 16000000.0f) return kDeepMemoryTimeoutMs;
     return VI_TMO_INFINITE;
 }
 
@@ -46,13 +45,18 @@ bool ReadAgain(EndRule rule, std::int64_t length, std::int64_t received, ViUInt3
     if (received < length) return rule == EndRule::UntilLength || status >= VI_SUCCESS;
     // All data are in. The screen capture takes the terminator as data; after a full chunk it may
     // not have come yet.
-    return rule == EndRule::UntilTerminator && got == kChunk && received == length;
+    return rule == EndRule::UntilTerminator && got == waveform::kChunk && received == length;
 }
 
 int Capture(unsigned long instrumentHandle, const char *filename, int SelectChannel, const char *modelType,
             const DataHead *headStruct, const CaptureRules &rules) {
     if (session::Refused(instrumentHandle)) return -1;
     if (filename == nullptr || headStruct == nullptr) return -1;
+    // Made first, so that a writer without its buffers fails the call before anything is sent. It
+    // is finished before every return after Create(), so the file is closed before the session
+    // leaves binary mode.
+    waveform::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
+    if (!writer.HasBuffers()) return -1;
     const ViSession vi = session::Vi(instrumentHandle);
     if (rules.timeoutFromDepth) {
         double dMdepth = 0.0;
@@ -69,23 +73,21 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
         waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
     if (!header.ok) return -1;
 
-    // Declared after the mode scope, so the file is closed before the session leaves binary mode.
-    waveform::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
     if (!writer.Create()) {
         if (rules.clearAtEnd) platform::visa::Clear(vi);
         return -1;  // reported, where a silent success would lose the capture unnoticed
     }
     writer.WriteHeader(header.length);
 
-    // One 1024-byte chunk at a time: memory stays the same whatever the block's size.
+    // One chunk at a time: memory stays the same whatever the block's size.
     const std::int64_t length = header.length;
     std::int64_t received = 0;
     std::int64_t converted = 0;
     ViStatus status = VI_SUCCESS;
-    unsigned char dataBuff[kChunk];
+    unsigned char dataBuff[waveform::kChunk];
     for (;;) {
         std::memset(dataBuff, 0, sizeof dataBuff);
-        ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
+        ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, waveform::kChunk, status);
         // Only the block's own bytes are samples; the terminator after them is not.
         std::int64_t take = std::clamp<std::int64_t>(length - converted, 0, got);
         writer.WriteChunk(dataBuff, static_cast<std::size_t>(take));

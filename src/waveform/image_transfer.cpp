@@ -2,6 +2,8 @@
 // unchanged into that file.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "Varnelo.h"
@@ -16,7 +18,6 @@ using namespace varnelo;
 namespace {
 
 constexpr std::size_t kMaxImageType = 49;
-constexpr ViUInt32 kChunk = 1024;
 
 // The image type goes into the command unquoted: a control character would end the line and a
 // ";" would start another command, so neither may reach the instrument.
@@ -36,6 +37,9 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
     if (!SafeImageType(extension)) return -1;
     char imageType[kMaxImageType + 1] = {};
     extension.copy(imageType, kMaxImageType);
+    // The file's output storage, allocated before anything is sent: without it the call fails.
+    const std::unique_ptr<common::File::Storage> out(new (std::nothrow) common::File::Storage);
+    if (out == nullptr) return -1;
 
     waveform::BinaryModeScope binary(instrumentHandle);
     char cmBuf[session::kBufferSize];
@@ -45,15 +49,14 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
     if (!header.ok) return -1;
 
     // The first read comes before the file is opened, whatever the count.
-    unsigned char dataBuff[kChunk] = {};
+    unsigned char dataBuff[waveform::kChunk] = {};
     ViStatus status = VI_SUCCESS;
-    ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
+    ViUInt32 got = waveform::ReadData(instrumentHandle, dataBuff, waveform::kChunk, status);
     std::int64_t getNum = got;
     const std::int64_t length = header.length;
     std::int64_t written = 0;
-    common::File::Storage out;
     common::File file;
-    const bool opened = file.OpenToWrite(filename, common::File::Stream::Binary, out);
+    const bool opened = file.OpenToWrite(filename, common::File::Stream::Binary, *out);
     if (opened) {
         // Only the bytes within the block's count reach the file, never the terminator.
         auto write = [&](ViUInt32 n) {
@@ -64,7 +67,7 @@ extern "C" int GetWaveformImage(unsigned long instrumentHandle, const char *file
         write(got);
         while (getNum < length && got > 0) {
             std::fill(std::begin(dataBuff), std::end(dataBuff), 0);
-            got = waveform::ReadData(instrumentHandle, dataBuff, kChunk, status);
+            got = waveform::ReadData(instrumentHandle, dataBuff, waveform::kChunk, status);
             getNum += got;
             write(got);
         }

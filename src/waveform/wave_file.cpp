@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -125,11 +126,13 @@ WaveFileWriter::WaveFileWriter(const char *filename, const DataHead &head, const
       channel_(channel),
       kind_(common::KindOf(filename)),
       paired_(common::IsPairedAcquisition(head)),
-      offset_(common::ParseDouble(head_.OffsSet, sizeof head_.OffsSet)) {
+      offset_(common::ParseDouble(head_.OffsSet, sizeof head_.OffsSet)),
+      buffers_(new (std::nothrow) Buffers) {
+    if (buffers_ == nullptr) return;
     // A raw sample is one of 256 values: the single-precision volt samples of "bin" are made once.
     for (std::size_t b = 0; b < 256; ++b) {
         const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(VoltOf(static_cast<unsigned char>(b))));
-        for (std::size_t i = 0; i < 4; ++i) voltBytes_[b][i] = static_cast<unsigned char>(bits >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) buffers_->voltBytes[b][i] = static_cast<unsigned char>(bits >> (8 * i));
     }
 }
 
@@ -143,13 +146,14 @@ WaveFileWriter::~WaveFileWriter() {
 }
 
 bool WaveFileWriter::Create() {
+    if (buffers_ == nullptr) return false;
     if (file_.IsOpen()) Finish();
     dataStarted_ = false;
     lowPending_ = false;
     row_ = 0;
     headerLen_ = 0;
-    header_.fill('\0');
-    return file_.OpenToWrite(filename_, common::File::Stream::Binary, out_);
+    buffers_->header.fill('\0');
+    return file_.OpenToWrite(filename_, common::File::Stream::Binary, buffers_->out);
 }
 
 void WaveFileWriter::WriteHeader(std::int32_t length) {
@@ -159,17 +163,18 @@ void WaveFileWriter::WriteHeader(std::int32_t length) {
     // the next slots, and later records overwrite what they cover of it. The others put the
     // records back to back.
     const bool atOffsets = kind_ == FileKind::Bin || kind_ == FileKind::Wfm;
-    header_.fill('\0');
+    auto &header = buffers_->header;
+    header.fill('\0');
     headerLen_ = 0;
     std::array<char, kRecordBuffer> rec;
     for (std::size_t i = 0; i < std::size(kRecords); ++i) {
         const std::size_t n = FormatRecord(kRecords[i], in, rec);
         const std::size_t at = atOffsets ? static_cast<std::size_t>(common::offs[i]) : headerLen_;
-        std::memcpy(header_.data() + at, rec.data(), n);
+        std::memcpy(header.data() + at, rec.data(), n);
         headerLen_ = std::max(headerLen_, at + n);
     }
     if (kind_ == FileKind::Csv || kind_ == FileKind::Txt) {
-        file_.Put(header_.data(), headerLen_);
+        file_.Put(header.data(), headerLen_);
         const std::string_view title = common::ColumnTitle(kind_ == FileKind::Csv, paired_);
         file_.Put(title.data(), title.size());
     }
@@ -217,7 +222,7 @@ void WaveFileWriter::PutSampleRows(const unsigned char *data, std::size_t n) {
 
 bool WaveFileWriter::Finish() {
     // No data: the file ends with the last byte of the records.
-    if (file_.IsOpen() && HasDataRegion() && !dataStarted_) file_.Put(header_.data(), headerLen_);
+    if (file_.IsOpen() && HasDataRegion() && !dataStarted_) file_.Put(buffers_->header.data(), headerLen_);
     return file_.Finish();
 }
 
@@ -229,6 +234,7 @@ void WaveFileWriter::PutRows(const unsigned char *data, std::size_t n) {
     constexpr std::size_t kStep = kPaired ? 2 : 1;
     constexpr unsigned kFirst = kTimed ? VoltTexts::kComma : VoltTexts::kValue;  // "txt" rows start without it
     const auto volt = [this](unsigned char raw) { return [this, raw] { return VoltOf(raw); }; };
+    VoltTexts &volts = buffers_->volts;
     for (std::size_t i = 0; i + kStep <= n; i += kStep) {
         char *p = file_.Reserve();
         if constexpr (kTimed) {
@@ -238,11 +244,11 @@ void WaveFileWriter::PutRows(const unsigned char *data, std::size_t n) {
         ++row_;
         const unsigned char first = data[i];
         if constexpr (kPaired) {
-            p = VoltTexts::Put(volts_.Get(first, volt(first)), kFirst, p);
+            p = VoltTexts::Put(volts.Get(first, volt(first)), kFirst, p);
             const unsigned char high = data[i + 1];
-            p = VoltTexts::Put(volts_.Get(high, volt(high)), VoltTexts::kComma | VoltTexts::kLineFeed, p);
+            p = VoltTexts::Put(volts.Get(high, volt(high)), VoltTexts::kComma | VoltTexts::kLineFeed, p);
         } else {
-            p = VoltTexts::Put(volts_.Get(first, volt(first)), kFirst | VoltTexts::kLineFeed, p);
+            p = VoltTexts::Put(volts.Get(first, volt(first)), kFirst | VoltTexts::kLineFeed, p);
         }
         file_.Commit(p);
     }
@@ -251,11 +257,12 @@ static_assert(common::kNumberRoom + 2 * common::VoltTexts::kRoom <= common::File
               "a row is formatted in place behind the block");
 
 void WaveFileWriter::PutVolts(const unsigned char *data, std::size_t n) {
+    const auto &voltBytes = buffers_->voltBytes;
     while (n > 0) {
         auto *p = reinterpret_cast<unsigned char *>(file_.Reserve());
         // At least one sample: it fits the slack if the block is all but full.
         const std::size_t m = std::min(n, std::max<std::size_t>(file_.BlockRoom() / 4, 1));
-        for (std::size_t i = 0; i < m; ++i) std::memcpy(p + 4 * i, voltBytes_[data[i]].data(), 4);
+        for (std::size_t i = 0; i < m; ++i) std::memcpy(p + 4 * i, voltBytes[data[i]].data(), 4);
         file_.Commit(reinterpret_cast<char *>(p + 4 * m));
         data += m;
         n -= m;
@@ -267,9 +274,9 @@ void WaveFileWriter::StartDataRegion() {
     dataStarted_ = true;
     // Records and the zero gap up to the data region. Back to back the 16 records take at most
     // 677 bytes, since every text field is read no further than its array, so none reaches it.
-    file_.Put(header_.data(), common::kDataOffset);
+    file_.Put(buffers_->header.data(), common::kDataOffset);
 }
 
-static_assert(sizeof(WaveFileWriter) <= 128 * 1024, "meant for the stack of one call");
+static_assert(sizeof(WaveFileWriter) <= 1024, "the buffers are allocated: the writer takes little of a caller's stack");
 
 }  // namespace varnelo::waveform

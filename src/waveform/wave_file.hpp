@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Varnelo.h"
 #include "common/file.hpp"
@@ -15,13 +16,17 @@ namespace varnelo::waveform {
 
 // Use: Create(), WriteHeader(length) once, WriteChunk() for every read of the block in arrival
 // order, Finish(). The file name and the model text must stay valid until Finish(); the DataHead
-// is copied. Nothing is allocated: the object is meant to live on the stack of one export call.
+// is copied. The constructor allocates the writer's buffers (some 43 KiB, too much for the stack
+// of a host's thread) in one piece; the writer itself is small.
 class WaveFileWriter {
 public:
     WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel);
     WaveFileWriter(const WaveFileWriter &) = delete;
     WaveFileWriter &operator=(const WaveFileWriter &) = delete;
     ~WaveFileWriter();
+
+    // False when the buffers could not be allocated; Create() then fails too.
+    bool HasBuffers() const { return buffers_ != nullptr; }
 
     // Creates the file, or truncates an existing one, as a binary stream. False when it cannot.
     bool Create();
@@ -43,6 +48,8 @@ private:
     // Header image: the binary layouts place every record below the data region; the other
     // layouts put the records back to back, far shorter than 16 cut records of 99 bytes.
     static constexpr std::size_t kHeaderRoom = 16 * 99;
+    static_assert(kHeaderRoom >= static_cast<std::size_t>(common::kDataOffset),
+                  "StartDataRegion() copies the image up to the data region");
 
     double VoltOf(unsigned char raw) const;
     template <bool kTimed>
@@ -68,16 +75,18 @@ private:
     unsigned char pendingLow_ = 0;
     std::int64_t row_ = 0;  // data rows so far, over all chunks: the time index
 
-    // The volt texts of the raw samples, keyed by the raw byte, and the little-endian bytes of each
-    // raw sample's single-precision volt sample.
-    common::VoltTexts volts_;
-    std::array<std::array<unsigned char, 4>, 256> voltBytes_;
-
-    std::array<char, kHeaderRoom> header_;
+    struct Buffers {
+        // The volt texts of the raw samples, keyed by the raw byte, and the little-endian bytes of
+        // each raw sample's single-precision volt sample.
+        common::VoltTexts volts;
+        std::array<std::array<unsigned char, 4>, 256> voltBytes;
+        std::array<char, kHeaderRoom> header;
+        common::File::Storage out;
+    };
+    std::unique_ptr<Buffers> buffers_;  // null when the allocation failed
     std::size_t headerLen_ = 0;
 
-    common::File::Storage out_;
-    common::File file_;
+    common::File file_;  // declared after the buffers, so it is closed before its storage goes
 };
 
 }  // namespace varnelo::waveform

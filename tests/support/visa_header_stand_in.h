@@ -1,14 +1,14 @@
-/* Stands in for a VISA header that a host includes before Varnelo.h: the status names that
- * Varnelo.h defines, with the same values, spelled as such headers spell them (long constants,
- * errors as offsets from the most negative 32-bit value). */
+/* Stands in for a VISA header that a host includes beside Varnelo.h: the status names that
+ * Varnelo.h defines, with the same values, each spelled otherwise, as such headers spell them
+ * (parenthesised long constants, errors as offsets from the most negative 32-bit value). */
 #ifndef VARNELO_TEST_VISA_HEADER_STAND_IN_H
 #define VARNELO_TEST_VISA_HEADER_STAND_IN_H
 
 #define _VI_ERROR (-2147483647L - 1)
 
-#define VI_SUCCESS 0L
-#define VI_SUCCESS_TERM_CHAR 0x3FFF0005L
-#define VI_SUCCESS_MAX_CNT 0x3FFF0006L
+#define VI_SUCCESS (0L)
+#define VI_SUCCESS_TERM_CHAR (0x3FFF0005L)
+#define VI_SUCCESS_MAX_CNT (0x3FFF0006L)
 
 #define VI_ERROR_SYSTEM_ERROR (_VI_ERROR + 0x3FFF0000L)
 #define VI_ERROR_INV_OBJECT (_VI_ERROR + 0x3FFF000EL)

@@ -4,7 +4,6 @@
 // VI_ERROR_LIBRARY_NFOUND on every try, even with a visa32.dll in the program's own folder.
 #include <windows.h>
 
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -46,11 +45,16 @@ bool fakeVisaLoaded() {
            GetModuleHandleW(L"visa32.dll") != nullptr;
 }
 
+// The folder may lie deeper than MAX_PATH characters: a name cut to the room fills it whole, and
+// the room grows until the name fits.
 std::wstring programFolder() {
-    std::array<wchar_t, MAX_PATH> path{};
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    std::wstring folder(path.data(), length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
 }  // namespace
