@@ -10,6 +10,7 @@
 
 #include "support/blocks.hpp"
 #include "support/files.hpp"
+#include "support/machine_skip.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -311,10 +312,10 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(CaptureTest, AFailedWriteIsReported) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    if (!HaveFullDevice()) VARNELO_SKIP_OR_FAIL_IN_CI("no /dev/full");
     for (const Capture *cap : {&kWaveform, &kScreen}) {
         fake.Answer(cap->query, Block(Pattern(3000)));
-        EXPECT_EQ(Run(*cap, "/dev/full"), -1) << cap->name;
+        EXPECT_EQ(Run(*cap, kFullDevice), -1) << cap->name;
         EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TERMCHAR_EN), 1u);
     }
 }

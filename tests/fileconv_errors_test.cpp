@@ -40,15 +40,15 @@ TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
         {"null_target", source.c_str(), nullptr, false},
         {"target_is_a_folder", source.c_str(), folder.c_str(), true},
         // Created, but every write fails.
-        {"full_device", source.c_str(), "/dev/full", true},
+        {"full_device", source.c_str(), kFullDevice, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.to != nullptr && std::string(c.to) == "/dev/full" && !fs::exists("/dev/full")) continue;
+        if (c.to == kFullDevice && !HaveFullDevice()) continue;
         boxes().clear();
         EXPECT_EQ(BinSwitchToCsvFun(c.from, c.to), -1);
         EXPECT_EQ(boxes(), std::vector<std::string>{kFailBox});
-        if (c.to != nullptr) {
+        if (c.to != nullptr && c.to != kFullDevice) {  // the device is there whatever happens
             EXPECT_EQ(fs::exists(c.to), c.targetMade);
         }
     }

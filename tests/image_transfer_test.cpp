@@ -116,9 +116,9 @@ TEST_F(ImageTransferTest, AFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(GetWaveformImage(handle, missing.string().c_str()), -1);
     Lines t = Traffic();
     EXPECT_EQ(Lines(t.end() - 3, t.end()), (Lines{"clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
-    if (fs::exists("/dev/full")) {
+    if (HaveFullDevice()) {
         fake.Answer(":WAVeform:IMAGe? \n", Block(Pattern(3000)));
-        EXPECT_EQ(GetWaveformImage(handle, "/dev/full"), -1) << "a failed write";
+        EXPECT_EQ(GetWaveformImage(handle, kFullDevice), -1) << "a failed write";
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "support/data_head.hpp"
 #include "support/files.hpp"
+#include "support/machine_skip.hpp"
 #include "support/wave_fixture.hpp"
 
 namespace common = varnelo::common;
@@ -419,14 +420,10 @@ TEST(WaveFile, FileThatCannotBeCreated) {
 }
 
 TEST(WaveFile, WriteFailureIsReported) {
-    if (std::FILE *probe = std::fopen("/dev/full", "wb")) {
-        std::fclose(probe);
-    } else {
-        GTEST_SKIP() << "no /dev/full here";
-    }
+    if (!HaveFullDevice()) VARNELO_SKIP_OR_FAIL_IN_CI("no /dev/full");
     // "/dev/full" has no extension: the raw layout; enough reads that a block write fails midway.
     const DataHead head = SampleHead();
-    waveform::WaveFileWriter writer("/dev/full", head, "MDL1000", 1);
+    waveform::WaveFileWriter writer(kFullDevice, head, "MDL1000", 1);
     ASSERT_TRUE(writer.Create());
     writer.WriteHeader(200 * 1024);
     const Bytes chunk(1024, 0x11);

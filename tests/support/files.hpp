@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,16 @@ public:
 private:
     std::filesystem::path before_;
 };
+
+// A device on which every write fails, for the checks that a failed write is reported. Opening it
+// is the test: wine takes it from the Linux machine too.
+inline constexpr const char *kFullDevice = "/dev/full";
+inline bool HaveFullDevice() {
+    std::FILE *probe = std::fopen(kFullDevice, "wb");
+    if (probe == nullptr) return false;
+    std::fclose(probe);
+    return true;
+}
 
 inline std::string ReadFile(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
