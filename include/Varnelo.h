@@ -38,11 +38,15 @@ extern "C" {
  * VISA header defines the same names as macros, each its own way. So that both headers can be
  * used in one program, in either order, each name here is skipped where a header included before
  * this one has defined it, and is not a macro itself (an enumerator in C, a constant in C++): a
- * VISA header included after this one then defines it again without a clash. Error codes are
- * offsets from the most negative 32-bit value: printed as unsigned hexadecimal they read
- * 0xBFFF.... */
+ * VISA header included after this one then defines it again without a clash. The preprocessor
+ * therefore does not see these names: #ifdef VI_SUCCESS is false and #if VI_ERROR_TMO < 0 reads
+ * 0 < 0 unless a VISA header has defined them. Error codes are offsets from the most negative
+ * 32-bit value: printed as unsigned hexadecimal they read 0xBFFF.... */
 #define VARNELO_VI_ERROR_BASE (-0x7FFFFFFF - 1)
-#ifdef __cplusplus
+#if defined(__cplusplus) && defined(__GNUC__)
+/* A host built with -Wunused-const-variable must not hear of the names it does not use. */
+#define VARNELO_STATUS(name, value) static const int name __attribute__((__unused__)) = (value);
+#elif defined(__cplusplus)
 #define VARNELO_STATUS(name, value) static const int name = (value);
 #else
 #define VARNELO_STATUS(name, value) enum { name = (value) };

@@ -9,7 +9,7 @@
 #           A relative FOLDER is taken from the current directory, as with any command.
 set -euo pipefail
 out=
-if [ $# -gt 0 ]; then
+if [ -n "${1:-}" ]; then
   out=$(realpath -m -- "$1")
 fi
 cd "$(dirname "$0")/.."

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the format check, the normal build, then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets and the Windows build. Build
-# folders go under build/ (override with VARNELO_BUILD_ROOT).
+# folders go under build/ (override with VARNELO_BUILD_ROOT); the example's is build/example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${VARNELO_BUILD_ROOT:-build}
@@ -32,18 +32,23 @@ bash scripts/check-format-self-check.sh
 
 run_suite "$root/release" -DCMAKE_BUILD_TYPE=Release
 
-# The README's main job as a user runs it: from a folder of their own, with a relative FOLDER.
+# The README's main job as a user runs it: from a folder of their own, with a relative FOLDER. It
+# builds where the README's command builds, in build/example.
 echo "== scripts/run-example.sh"
 repo=$PWD
 example_cwd=$(mktemp -d)
-(cd "$example_cwd" && bash "$repo/scripts/run-example.sh" "example out" >/dev/null)
+trap 'rm -rf "$example_cwd"' EXIT
+if ! (cd "$example_cwd" && bash "$repo/scripts/run-example.sh" "example out" >"$example_cwd/log" 2>&1); then
+  cat "$example_cwd/log"
+  exit 1
+fi
 for f in wave.bin wave.csv wave_from_bin.csv screen.bmp; do
   if [ ! -s "$example_cwd/example out/$f" ]; then
+    cat "$example_cwd/log"
     echo "run-example.sh did not write $f into the folder given" >&2
     exit 1
   fi
 done
-rm -rf "$example_cwd"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/machine_skip.hpp"
 #include "support/wave_fixture.hpp"
 
 namespace varnelo::testing {
@@ -44,7 +45,10 @@ TEST_F(FileErrors, ConversionFailuresShowTheBoxAndReturnMinusOne) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.to == kFullDevice && !HaveFullDevice()) continue;
+        if (c.to == kFullDevice && !HaveFullDevice()) {
+            if (InCi()) ADD_FAILURE() << "no /dev/full (in CI it must run)";
+            continue;
+        }
         boxes().clear();
         EXPECT_EQ(BinSwitchToCsvFun(c.from, c.to), -1);
         EXPECT_EQ(boxes(), std::vector<std::string>{kFailBox});

@@ -1,10 +1,11 @@
 /* A host that includes Varnelo.h and a VISA header in one program. Both name the status codes, the
  * VISA header with macros spelled its own way; in either order this must compile without a
  * warning, and its targets (C89, C11 and C++, each order) are built with warnings as errors.
- * VARNELO_TEST_VARNELO_FIRST selects the order. */
+ * VARNELO_TEST_VARNELO_FIRST selects the order; VARNELO_TEST_ALONE makes a host of Varnelo.h alone
+ * that uses none of the names, which must not be warned of them either. */
 /* The order of the two is what this test is about. */
 /* clang-format off */
-#ifdef VARNELO_TEST_VARNELO_FIRST
+#if defined(VARNELO_TEST_VARNELO_FIRST) || defined(VARNELO_TEST_ALONE)
 #include "Varnelo.h"
 #else
 #include "support/visa_header_stand_in.h"
@@ -28,6 +29,7 @@ enum { VARNELO_TEST_STATUSES(VARNELO_TEST_TAKE) varnelo_taken_end };
 VARNELO_TEST_STATUSES(VARNELO_TEST_SAME)
 #endif
 
+#ifndef VARNELO_TEST_ALONE
 /* The names as a host uses them on a result: as case labels and in comparisons with an int. */
 int varnelo_header_order_kind(int status);
 
@@ -44,3 +46,4 @@ int varnelo_header_order_kind(int status) {
     if (status == VI_ERROR_LIBRARY_NFOUND || status == VI_ERROR_SYSTEM_ERROR || status == VI_ERROR_IO) return 4;
     return status == -1 ? 0 : 5;
 }
+#endif

@@ -5,6 +5,7 @@
 
 #include "support/blocks.hpp"
 #include "support/files.hpp"
+#include "support/machine_skip.hpp"
 #include "support/session_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -116,10 +117,9 @@ TEST_F(ImageTransferTest, AFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(GetWaveformImage(handle, missing.string().c_str()), -1);
     Lines t = Traffic();
     EXPECT_EQ(Lines(t.end() - 3, t.end()), (Lines{"clear", "attr TERMCHAR_EN 1", "attr SUPPRESS_END_EN 1"}));
-    if (HaveFullDevice()) {
-        fake.Answer(":WAVeform:IMAGe? \n", Block(Pattern(3000)));
-        EXPECT_EQ(GetWaveformImage(handle, kFullDevice), -1) << "a failed write";
-    }
+    if (!HaveFullDevice()) VARNELO_SKIP_OR_FAIL_IN_CI("no /dev/full");
+    fake.Answer(":WAVeform:IMAGe? \n", Block(Pattern(3000)));
+    EXPECT_EQ(GetWaveformImage(handle, kFullDevice), -1) << "a failed write";
 }
 
 TEST(ImageTransferRefusal, ZeroHandle) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,14 @@
 #include <pthread.h>
 #endif
 
-#include "platform/runtime.hpp"
 #include "support/blocks.hpp"
 #include "support/data_head.hpp"
 #include "support/files.hpp"
 #include "support/session_fixture.hpp"
+#include "support/wave_fixture.hpp"
 
 using namespace varnelo::testing;
 namespace fs = std::filesystem;
-namespace runtime = varnelo::platform::runtime;
 
 namespace {
 
@@ -82,16 +82,20 @@ bool RunOnStack(std::size_t size, const std::function<void()> &body) {
 }
 
 // Blocks larger than the file's 16 KiB output block and the converter's input block, and no
-// multiple of the 1024-byte data chunk, so that every read ends short on END.
+// multiple of the 1024-byte data chunk, so that the last read of each ends short.
 constexpr std::size_t kPoints = 40000;
 constexpr std::size_t kImageBytes = 20000;
+constexpr std::size_t kTracePoints = 3000;
 
 struct Files {
     std::string csv, bin, converted, image;
 };
 
+// What the calls return, and what the transfers into memory stored.
 struct Results {
-    int csv, bin, converted, image;
+    int csv, bin, converted, image, bytes, words;
+    std::vector<unsigned char> data;
+    std::vector<unsigned short> trace;
 };
 
 class SmallStackTest : public SessionTest {
@@ -102,12 +106,12 @@ protected:
         head = SampleHead();
         fake.Answer(":acq:mdep?\n", "1000\n");
         fake.Answer(":WAVeform:DATA? C1\n", Block(Pattern(kPoints)));
+        fake.Answer(":WAVeform:TRACe? C1\n", Block(Pattern(2 * kTracePoints)));
         fake.Answer(":WAVeform:IMAGe? bmp\n", Block(Pattern(kImageBytes)));
-        boxes().clear();
-        runtime::SetHooks(&kHooks);
+        boxes.emplace();
     }
     void TearDown() override {
-        runtime::SetHooks(nullptr);
+        boxes.reset();
         SessionTest::TearDown();
     }
 
@@ -117,7 +121,8 @@ protected:
         return {path("w.csv"), path("w.bin"), path("converted.csv"), path("screen.bmp")};
     }
 
-    // The captures to .csv and .bin, the .bin converted, the screen image.
+    // The captures to .csv and .bin, the .bin converted, the screen image, and the two transfers
+    // into memory with the largest frames of the library.
     Results Write(const Files &f) {
         char model[] = "SIM";
         Results r{};
@@ -125,22 +130,17 @@ protected:
         r.bin = GetWaveformDataToFile(handle, f.bin.c_str(), 1, model, &head);
         r.converted = BinSwitchToCsvFun(f.bin.c_str(), f.converted.c_str());
         r.image = GetWaveformImage(handle, f.image.c_str());
+        r.data.resize(kPoints);
+        int length = 0;
+        r.bytes = GetWaveFormData(handle, 1, r.data.data(), &length);
+        r.trace.resize(kTracePoints);
+        r.words = SaveScreenWaveformWord(handle, 1, r.trace.data(), &length);
         return r;
-    }
-
-    static std::vector<std::string> &boxes() {
-        static std::vector<std::string> shown;
-        return shown;
     }
 
     fs::path dir;
     DataHead head{};
-
-private:
-    static bool Start(void *) { return true; }
-    static void Stop() {}
-    static void Box(const char *title, const char *message) { boxes().push_back(std::string(title) + "|" + message); }
-    static constexpr runtime::Hooks kHooks = {Start, Stop, Box};
+    std::optional<RecordedBoxes> boxes;
 };
 
 std::size_t LineCount(const std::string &text) {
@@ -156,15 +156,19 @@ TEST_F(SmallStackTest, FileExportsOnA64KiBStack) {
     ASSERT_EQ(expected.bin, VI_SUCCESS);
     ASSERT_EQ(expected.converted, 0);
     ASSERT_EQ(expected.image, VI_SUCCESS);
+    ASSERT_EQ(expected.bytes, VI_SUCCESS);
+    ASSERT_EQ(expected.words, 0);
 
     const Files small = In("small");
-    Results got{-2, -2, -2, -2};
+    Results got{-2, -2, -2, -2, -2, -2, {}, {}};
     ASSERT_TRUE(RunOnStack(kStackSize, [&] { got = Write(small); })) << "no thread with a stack of " << kStackSize;
     EXPECT_EQ(got.csv, expected.csv);
     EXPECT_EQ(got.bin, expected.bin);
     EXPECT_EQ(got.converted, expected.converted);
     EXPECT_EQ(got.image, expected.image);
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(got.bytes, expected.bytes);
+    EXPECT_EQ(got.words, expected.words);
+    EXPECT_TRUE(RecordedBoxes::Shown().empty());
 
     const std::string csv = ReadFile(small.csv);
     EXPECT_EQ(LineCount(csv), 16 + 1 + kPoints) << "records, title, rows";
@@ -176,4 +180,6 @@ TEST_F(SmallStackTest, FileExportsOnA64KiBStack) {
     EXPECT_EQ(LineCount(converted), 16 + 1 + kPoints);
     EXPECT_TRUE(converted == ReadFile(normal.converted));
     EXPECT_TRUE(ReadFile(small.image) == Pattern(kImageBytes));
+    EXPECT_TRUE(got.data == expected.data);
+    EXPECT_TRUE(got.trace == expected.trace);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,25 +161,44 @@ inline std::string RecordLines(const Records &records) {
     return out;
 }
 
+// The message boxes shown while it lives ("title|message"), in place of the run-time's own.
+class RecordedBoxes {
+public:
+    RecordedBoxes() {
+        Shown().clear();
+        platform::runtime::SetHooks(&kHooks);
+    }
+    ~RecordedBoxes() { platform::runtime::SetHooks(nullptr); }
+    RecordedBoxes(const RecordedBoxes &) = delete;
+    RecordedBoxes &operator=(const RecordedBoxes &) = delete;
+
+    static std::vector<std::string> &Shown() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+
+private:
+    static bool Start(void *) { return true; }
+    static void Stop() {}
+    static void Box(const char *title, const char *message) { Shown().push_back(std::string(title) + "|" + message); }
+    static constexpr platform::runtime::Hooks kHooks = {Start, Stop, Box};
+};
+
 // A folder of its own per test (tests run in parallel) and the message boxes shown meanwhile.
 class WaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = TestFolder();
-        boxes().clear();
-        platform::runtime::SetHooks(&kHooks);
+        recorded.emplace();
     }
     void TearDown() override {
-        platform::runtime::SetHooks(nullptr);
+        recorded.reset();
         fs::remove_all(dir);
     }
 
     std::string Path(const std::string &name) const { return (dir / name).string(); }
 
-    static std::vector<std::string> &boxes() {
-        static std::vector<std::string> shown;
-        return shown;
-    }
+    static std::vector<std::string> &boxes() { return RecordedBoxes::Shown(); }
 
     // 错误|文件读写失败
     static inline const std::string kFailBox =
@@ -187,10 +207,7 @@ protected:
     fs::path dir;
 
 private:
-    static bool Start(void *) { return true; }
-    static void Stop() {}
-    static void Box(const char *title, const char *message) { boxes().push_back(std::string(title) + "|" + message); }
-    static constexpr platform::runtime::Hooks kHooks = {Start, Stop, Box};
+    std::optional<RecordedBoxes> recorded;
 };
 
 }  // namespace varnelo::testing
