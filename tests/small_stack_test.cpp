@@ -17,10 +17,7 @@
 #include <pthread.h>
 #endif
 
-#include "support/blocks.hpp"
-#include "support/data_head.hpp"
-#include "support/files.hpp"
-#include "support/session_fixture.hpp"
+#include "support/file_export_fixture.hpp"
 #include "support/wave_fixture.hpp"
 
 using namespace varnelo::testing;
@@ -98,21 +95,16 @@ struct Results {
     std::vector<unsigned short> trace;
 };
 
-class SmallStackTest : public SessionTest {
+class SmallStackTest : public FileExportTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        dir = TestFolder();
-        head = SampleHead();
-        fake.Answer(":acq:mdep?\n", "1000\n");
-        fake.Answer(":WAVeform:DATA? C1\n", Block(Pattern(kPoints)));
-        fake.Answer(":WAVeform:TRACe? C1\n", Block(Pattern(2 * kTracePoints)));
-        fake.Answer(":WAVeform:IMAGe? bmp\n", Block(Pattern(kImageBytes)));
+        FileExportTest::SetUp();
+        AnswerBlocks(kPoints, 2 * kTracePoints, kImageBytes);
         boxes.emplace();
     }
     void TearDown() override {
         boxes.reset();
-        SessionTest::TearDown();
+        FileExportTest::TearDown();
     }
 
     Files In(const std::string &folder) const {
@@ -138,8 +130,6 @@ protected:
         return r;
     }
 
-    fs::path dir;
-    DataHead head{};
     std::optional<RecordedBoxes> boxes;
 };
 

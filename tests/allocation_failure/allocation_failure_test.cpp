@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "allocation_failure/failing_allocator.hpp"
-#include "support/blocks.hpp"
-#include "support/session_fixture.hpp"
+#include "support/file_export_fixture.hpp"
 #include "support/wave_fixture.hpp"
 #include "waveform/wave_file.hpp"
 
@@ -21,26 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AllocationFailureTest : public SessionTest {
+class AllocationFailureTest : public FileExportTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        dir = TestFolder();
-        head = SampleHead();
-        fake.Answer(":acq:mdep?\n", "1000\n");
-        fake.Answer(":WAVeform:DATA? C1\n", Block(Pattern(3000)));
-        fake.Answer(":WAVeform:TRACe? C1\n", Block(Pattern(3000)));
-        fake.Answer(":WAVeform:IMAGe? bmp\n", Block(Pattern(3000)));
+        FileExportTest::SetUp();
+        AnswerBlocks(3000, 3000, 3000);
     }
     void TearDown() override {
         Disarm();
-        SessionTest::TearDown();
+        FileExportTest::TearDown();
     }
-    fs::path dir;
-    DataHead head{};
 };
-
-using CaptureFn = int (*)(unsigned long, const char *, int, char *, DataHead *);
 
 }  // namespace
 
