@@ -136,7 +136,7 @@ static void set_up(unsigned long vi) {
     setter("RunOsc", RunOsc(vi));
 }
 
-static void save_files(unsigned long vi, const char *folder, char *model, DataHead *head) {
+static void save_files(unsigned long vi, const char *folder, const char *model, const DataHead *head) {
     char bin[PATH_SIZE], csv[PATH_SIZE], converted[PATH_SIZE], image[PATH_SIZE];
     DataHead back;
 

@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     long announced = Announced(stream);
     DataHead head{};
     std::strcpy(head.AcqType, (data[0] & 0x10) ? "Peak" : "Norm");
-    char model[] = "FUZZ";
     const char *ext[] = {"bin", "wfm", "csv", "txt"};
     const std::string file = varnelo::fuzz::ScratchFile(std::string("out.") + ext[(data[0] >> 5) & 3]);
     int which = data[0] % 6;
@@ -81,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             SaveScreenWaveformWord(handle, 1, words.empty() ? nullptr : words.data(), &length);
         }
     } else if (which == 3) {
-        GetWaveformDataToFile(handle, file.c_str(), 1, model, &head);
+        GetWaveformDataToFile(handle, file.c_str(), 1, "FUZZ", &head);
     } else if (which == 4) {
-        GetScreenWaveformDataToFile(handle, file.c_str(), 1, model, &head);
+        GetScreenWaveformDataToFile(handle, file.c_str(), 1, "FUZZ", &head);
     } else if (which == 5) {
         GetWaveformImage(handle, varnelo::fuzz::ScratchFile("img.bmp").c_str());
     }

@@ -20,8 +20,10 @@
  *
  * Memory. Every buffer belongs to the caller: no function allocates memory for the caller or keeps
  * a pointer after it returns. The file functions take their working memory (some 16 to 56 KiB) from
- * the heap for the length of the call and return -1 when it cannot be had; no function takes more
- * than 16 KiB of the calling thread's stack. Text handed back is copied without its line feed and
+ * the heap for the length of the call and return -1 when it cannot be had. No function's own stack
+ * frame is over 16 KiB; in all, a call takes up to about 16 KiB of the calling thread's stack (the
+ * transfers into memory, with their 12,800-byte command buffer, take the most), and the VISA
+ * library's own functions take theirs on top. Text handed back is copied without its line feed and
  * without a terminating zero, and no capacity is passed: give zero-filled buffers of at least 1024
  * bytes.
  *
@@ -203,7 +205,7 @@ int StopOsc(unsigned long instrumentHandle);
 /* ":SAVE:WAVE C<ch>,CSV,"<path>"": saves the channel's waveform as CSV on the instrument's own storage. A double
  * quote in the path is sent doubled; a NULL path, a path holding a control character, or one that makes the
  * line longer than 1022 bytes is refused with -1 before anything is sent. */
-int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, char *path);
+int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, const char *path);
 /* Does nothing and reads none of its arguments: 0. */
 int GetData(unsigned long instrumentHandle, int SelectChannel, const char *fileName, int *byteLength);
 
@@ -338,10 +340,10 @@ int SaveScreenWaveformWord(unsigned long instrumentHandle, int SelectChannel, un
  * GetWaveformDataToFile reads on after a read that timed out with data (a slow block may keep
  * coming), so a block that stops costs it two timeouts; GetScreenWaveformDataToFile ends at such a
  * read. */
-int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel, char *modelType,
-                          struct dataHead *headStruct);
+int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
+                          const char *modelType, const struct dataHead *headStruct);
 int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
-                                char *modelType, struct dataHead *headStruct);
+                                const char *modelType, const struct dataHead *headStruct);
 /* The screen image, in the type that the text after the file name's last "." names (e.g. "bmp"; at
  * most 49 bytes of it, sent as it is), written unchanged to the file. Returns -1 for the handle 0,
  * a NULL filename, a type holding a control character or ";", or when the memory for the file's

@@ -40,6 +40,8 @@ stop_sim() {
 trap stop_sim EXIT
 trap 'exit 130' INT TERM
 
+# Made before the simulator starts: the loop below may read it before the job's redirection has.
+: >"$work/sim.out"
 "$build/sim/varnelo-scope-sim" --port 0 >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 port=

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using CaptureFn = int (*)(unsigned long, const char *, int, char *, DataHead *);
+using CaptureFn = int (*)(unsigned long, const char *, int, const char *, const DataHead *);
 
 struct Capture {
     const char *name;
@@ -40,10 +40,7 @@ protected:
         head.VoltIncre = 0.5;
         fake.Answer(":acq:mdep?\n", "1000\n");
     }
-    int Run(const Capture &c, const fs::path &file) {
-        char model[] = "SIM";
-        return c.fn(handle, file.string().c_str(), 1, model, &head);
-    }
+    int Run(const Capture &c, const fs::path &file) { return c.fn(handle, file.string().c_str(), 1, "SIM", &head); }
     fs::path dir;
     DataHead head;
 };
@@ -166,6 +163,31 @@ TEST_F(CaptureTest, AStallKeepsTheSamplesThatArrived) {
         char idn[8] = {};
         EXPECT_EQ(IDN(handle, idn), VI_SUCCESS_TERM_CHAR) << cap->name;
         EXPECT_EQ(fake.Attribute(static_cast<ViSession>(handle), VI_ATTR_TMO_VALUE), 10000u);
+    }
+}
+
+// When the session goes back to text mode the file is already whole and closed, for a block that
+// came whole and for one that stopped: the rows of a .csv fill several output blocks.
+TEST_F(CaptureTest, TheFileIsWholeBeforeTextModeReturns) {
+    const std::string data = Pattern(6000);
+    const std::vector<Piece> whole{{Block(data)}};
+    const std::vector<Piece> stalled{{"#46000" + data.substr(0, 4000), false}, {"", false, true}};
+    for (const Capture *cap : {&kWaveform, &kScreen}) {
+        for (const auto *reply : {&whole, &stalled}) {
+            const fs::path file = dir / "order.csv";
+            std::string atTextMode = "not seen";
+            fake.onAttribute = [&](ViAttr attr, ViAttrState value) {
+                if (attr == VI_ATTR_TERMCHAR_EN && value == 1) atTextMode = ReadFile(file);
+            };
+            fake.Answer(cap->query, *reply);
+            Run(*cap, file);
+            fake.onAttribute = nullptr;
+            const std::string after = ReadFile(file);
+            EXPECT_GT(after.size(), 40000u) << cap->name;
+            const std::string what = std::string(cap->name) + (reply == &whole ? " whole" : " stalled");
+            EXPECT_EQ(atTextMode.size(), after.size()) << what;
+            EXPECT_TRUE(atTextMode == after) << what;
+        }
     }
 }
 
@@ -334,11 +356,10 @@ TEST_F(CaptureTest, CsvThroughTheExport) {
 TEST(CaptureRefusal, ZeroHandleSendsNothing) {
     FakeVisa fake;
     ResetMessage();
-    DataHead head{};
-    char model[] = "m";
+    const DataHead head{};
     const fs::path file = TestFolder() / "refused.bin";
-    EXPECT_EQ(GetWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
-    EXPECT_EQ(GetScreenWaveformDataToFile(0, file.string().c_str(), 1, model, &head), -1);
+    EXPECT_EQ(GetWaveformDataToFile(0, file.string().c_str(), 1, "m", &head), -1);
+    EXPECT_EQ(GetScreenWaveformDataToFile(0, file.string().c_str(), 1, "m", &head), -1);
     EXPECT_EQ(Message(), kClosedMessage);
     EXPECT_TRUE(fake.events.empty());
     EXPECT_FALSE(fs::exists(file));

@@ -101,7 +101,7 @@ const Row kRows[] = {
     {"Autoset", Kind::Setter, Setter([](auto h) { return Autoset(h); }), ":AUToscale\n"},
     {"RunOsc", Kind::Setter, Setter([](auto h) { return RunOsc(h); }), ":RUN\n"},
     {"StopOsc", Kind::Setter, Setter([](auto h) { return StopOsc(h); }), ":STOP\n"},
-    {"SaveWaveform", Kind::Setter, Setter([](auto h) { return SaveWaveform(h, 1, const_cast<char *>("abc%d")); }),
+    {"SaveWaveform", Kind::Setter, Setter([](auto h) { return SaveWaveform(h, 1, "abc%d"); }),
      ":SAVE:WAVE C1,CSV,\"abc%d\"\n"},
     {"QueryRouteImpedance", Kind::Text, Text([](auto h, char *o) { return QueryRouteImpedance(h, 3, o); }),
      ":chan3:imp?\n"},

@@ -24,7 +24,6 @@ TEST_F(HandleRange, TransportAndTransfersRefuseBeforeAnyVisaCall) {
     const fs::path file = TestFolder() / "w.bin";
     const std::string name = file.string();
     DataHead head{};
-    char model[] = "m";
     char text[1024];
     unsigned char bytes[16];
     unsigned short words[8];
@@ -44,9 +43,9 @@ TEST_F(HandleRange, TransportAndTransfersRefuseBeforeAnyVisaCall) {
         {"SaveScreenWaveformWord", [&](unsigned long h) { return SaveScreenWaveformWord(h, 1, words, &length); }},
         {"GetWaveformImage", [&](unsigned long h) { return GetWaveformImage(h, name.c_str()); }},
         {"GetWaveformDataToFile",
-         [&](unsigned long h) { return GetWaveformDataToFile(h, name.c_str(), 1, model, &head); }},
+         [&](unsigned long h) { return GetWaveformDataToFile(h, name.c_str(), 1, "m", &head); }},
         {"GetScreenWaveformDataToFile",
-         [&](unsigned long h) { return GetScreenWaveformDataToFile(h, name.c_str(), 1, model, &head); }},
+         [&](unsigned long h) { return GetScreenWaveformDataToFile(h, name.c_str(), 1, "m", &head); }},
     };
     fake.Answer("*IDN?\n", "id\n");
     fake.Answer(":WAVeform:DATA? C1\n", Block("ab"));

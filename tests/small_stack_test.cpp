@@ -116,10 +116,9 @@ protected:
     // The captures to .csv and .bin, the .bin converted, the screen image, and the two transfers
     // into memory with the largest frames of the library.
     Results Write(const Files &f) {
-        char model[] = "SIM";
         Results r{};
-        r.csv = GetWaveformDataToFile(handle, f.csv.c_str(), 1, model, &head);
-        r.bin = GetWaveformDataToFile(handle, f.bin.c_str(), 1, model, &head);
+        r.csv = GetWaveformDataToFile(handle, f.csv.c_str(), 1, "SIM", &head);
+        r.bin = GetWaveformDataToFile(handle, f.bin.c_str(), 1, "SIM", &head);
         r.converted = BinSwitchToCsvFun(f.bin.c_str(), f.converted.c_str());
         r.image = GetWaveformImage(handle, f.image.c_str());
         r.data.resize(kPoints);

@@ -32,7 +32,7 @@ bool QuotePath(const char *path, std::span<char> out) {
 
 }  // namespace
 
-extern "C" int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, char *path) {
+extern "C" int SaveWaveform(unsigned long instrumentHandle, int SelectChannel, const char *path) {
     if (session::Refused(instrumentHandle)) return -1;
     char quoted[session::kBufferSize];
     if (path == nullptr || !QuotePath(path, quoted)) return -1;

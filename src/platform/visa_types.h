@@ -29,8 +29,10 @@ typedef double ViReal64;
 
 #define VI_NULL 0u
 
-/* The statuses. Varnelo.h defines those that it hands to hosts as well, so each is defined only
- * where no header before has defined it; a test checks that the two headers agree. */
+/* The statuses, as macros. Each is defined only where no header before has defined it, as a VISA
+ * header would. Varnelo.h declares those that it hands to hosts too, as constants rather than
+ * macros, and skips those that a header before it has defined, so the two can be included in
+ * either order; a test checks that they agree. */
 #ifndef VI_SUCCESS
 #define VI_SUCCESS ((ViStatus)0)
 #endif

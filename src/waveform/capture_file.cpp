@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Varnelo.h"
 #include "platform/visa.hpp"
@@ -52,11 +53,9 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
             const DataHead *headStruct, const CaptureRules &rules) {
     if (session::Refused(instrumentHandle)) return -1;
     if (filename == nullptr || headStruct == nullptr) return -1;
-    // Made first, so that a writer without its buffers fails the call before anything is sent. It
-    // is finished before every return after Create(), so the file is closed before the session
-    // leaves binary mode.
-    waveform::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel);
-    if (!writer.HasBuffers()) return -1;
+    // The writer's memory, had before anything is sent: without it the call fails.
+    auto buffers = waveform::WaveFileWriter::AllocateBuffers();
+    if (buffers == nullptr) return -1;
     const ViSession vi = session::Vi(instrumentHandle);
     if (rules.timeoutFromDepth) {
         double dMdepth = 0.0;
@@ -73,6 +72,10 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
         waveform::ReadBlockHeader(instrumentHandle, reinterpret_cast<unsigned char *>(cmBuf), true);
     if (!header.ok) return -1;
 
+    // Within the binary-mode scope: however the call ends, the file is closed before the session
+    // leaves binary mode.
+    waveform::WaveFileWriter writer(filename, *headStruct, modelType != nullptr ? modelType : "", SelectChannel,
+                                    std::move(buffers));
     if (!writer.Create()) {
         if (rules.clearAtEnd) platform::visa::Clear(vi);
         return -1;  // reported, where a silent success would lose the capture unnoticed
@@ -103,11 +106,11 @@ int Capture(unsigned long instrumentHandle, const char *filename, int SelectChan
 }  // namespace
 
 extern "C" int GetWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
-                                     char *modelType, struct dataHead *headStruct) {
+                                     const char *modelType, const struct dataHead *headStruct) {
     return Capture(instrumentHandle, filename, SelectChannel, modelType, headStruct, kWaveform);
 }
 
 extern "C" int GetScreenWaveformDataToFile(unsigned long instrumentHandle, const char *filename, int SelectChannel,
-                                           char *modelType, struct dataHead *headStruct) {
+                                           const char *modelType, const struct dataHead *headStruct) {
     return Capture(instrumentHandle, filename, SelectChannel, modelType, headStruct, kScreen);
 }

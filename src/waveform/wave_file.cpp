@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "common/number_text.hpp"
 
@@ -119,7 +120,12 @@ static_assert([] {
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel)
+std::unique_ptr<WaveFileWriter::Buffers> WaveFileWriter::AllocateBuffers() {
+    return std::unique_ptr<Buffers>(new (std::nothrow) Buffers);
+}
+
+WaveFileWriter::WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel,
+                               std::unique_ptr<Buffers> buffers)
     : filename_(filename),
       model_(modelType),
       head_(head),
@@ -127,7 +133,7 @@ WaveFileWriter::WaveFileWriter(const char *filename, const DataHead &head, const
       kind_(common::KindOf(filename)),
       paired_(common::IsPairedAcquisition(head)),
       offset_(common::ParseDouble(head_.OffsSet, sizeof head_.OffsSet)),
-      buffers_(new (std::nothrow) Buffers) {
+      buffers_(std::move(buffers)) {
     if (buffers_ == nullptr) return;
     // A raw sample is one of 256 values: the single-precision volt samples of "bin" are made once.
     for (std::size_t b = 0; b < 256; ++b) {

@@ -16,11 +16,17 @@ namespace varnelo::waveform {
 
 // Use: Create(), WriteHeader(length) once, WriteChunk() for every read of the block in arrival
 // order, Finish(). The file name and the model text must stay valid until Finish(); the DataHead
-// is copied. The constructor allocates the writer's buffers (some 43 KiB, too much for the stack
-// of a host's thread) in one piece; the writer itself is small.
+// is copied. The buffers (some 43 KiB, too much for the stack of a host's thread) are one
+// allocation, which the writer owns; a caller that must know it has them before the writer can be
+// made allocates them first.
 class WaveFileWriter {
 public:
-    WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel);
+    struct Buffers;
+    // Null when the memory cannot be had.
+    static std::unique_ptr<Buffers> AllocateBuffers();
+
+    WaveFileWriter(const char *filename, const DataHead &head, const char *modelType, int channel,
+                   std::unique_ptr<Buffers> buffers = AllocateBuffers());
     WaveFileWriter(const WaveFileWriter &) = delete;
     WaveFileWriter &operator=(const WaveFileWriter &) = delete;
     ~WaveFileWriter();
@@ -75,18 +81,19 @@ private:
     unsigned char pendingLow_ = 0;
     std::int64_t row_ = 0;  // data rows so far, over all chunks: the time index
 
-    struct Buffers {
-        // The volt texts of the raw samples, keyed by the raw byte, and the little-endian bytes of
-        // each raw sample's single-precision volt sample.
-        common::VoltTexts volts;
-        std::array<std::array<unsigned char, 4>, 256> voltBytes;
-        std::array<char, kHeaderRoom> header;
-        common::File::Storage out;
-    };
     std::unique_ptr<Buffers> buffers_;  // null when the allocation failed
     std::size_t headerLen_ = 0;
 
     common::File file_;  // declared after the buffers, so it is closed before its storage goes
+};
+
+struct WaveFileWriter::Buffers {
+    // The volt texts of the raw samples, keyed by the raw byte, and the little-endian bytes of
+    // each raw sample's single-precision volt sample.
+    common::VoltTexts volts;
+    std::array<std::array<unsigned char, 4>, 256> voltBytes;
+    std::array<char, kHeaderRoom> header;
+    common::File::Storage out;
 };
 
 }  // namespace varnelo::waveform

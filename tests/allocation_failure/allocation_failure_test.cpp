@@ -37,9 +37,8 @@ protected:
 // Nothing is sent and an existing file keeps its bytes; with memory back, the same call writes
 // what it writes when no allocation has failed.
 TEST_F(AllocationFailureTest, InstrumentExportsFailBeforeAnythingIsSent) {
-    char model[] = "SIM";
-    const auto waveform = [&](const char *f) { return GetWaveformDataToFile(handle, f, 1, model, &head); };
-    const auto screen = [&](const char *f) { return GetScreenWaveformDataToFile(handle, f, 1, model, &head); };
+    const auto waveform = [&](const char *f) { return GetWaveformDataToFile(handle, f, 1, "SIM", &head); };
+    const auto screen = [&](const char *f) { return GetScreenWaveformDataToFile(handle, f, 1, "SIM", &head); };
     const auto image = [&](const char *f) { return GetWaveformImage(handle, f); };
     struct Case {
         const char *name;

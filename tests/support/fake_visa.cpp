@@ -181,6 +181,7 @@ ViStatus FakeVisa::DoSetAttribute(ViObject obj, ViAttr attr, ViAttrState value) 
     if (!Scripted(Op::SetAttribute, status)) attrs_[obj][attr] = value;
     status = Finish(Op::SetAttribute, status);
     events.push_back({Op::SetAttribute, obj, attr, value, 0, "", status, 0});
+    if (onAttribute) onAttribute(attr, value);
     return status;
 }
 
