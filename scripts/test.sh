@@ -38,19 +38,40 @@ echo "== scripts/run-example.sh"
 repo=$PWD
 example_cwd=$(mktemp -d)
 trap 'rm -rf "$example_cwd"' EXIT
-if ! (cd "$example_cwd" && bash "$repo/scripts/run-example.sh" "example out" >"$example_cwd/log" 2>&1); then
+example_failed() {
   cat "$example_cwd/log"
+  [ -z "${1:-}" ] || echo "$1" >&2
   exit 1
-fi
+}
+run_example() {
+  (cd "$example_cwd" && bash "$repo/scripts/run-example.sh" "example out" >"$example_cwd/log" 2>&1) || example_failed
+}
+run_example
 for f in wave.bin wave.csv wave_from_bin.csv screen.bmp; do
-  if [ ! -s "$example_cwd/example out/$f" ]; then
-    cat "$example_cwd/log"
-    echo "run-example.sh did not write $f into the folder given" >&2
-    exit 1
-  fi
+  [ -s "$example_cwd/example out/$f" ] || example_failed "run-example.sh did not write $f into the folder given"
 done
+# A second run with nothing changed builds nothing: the library and the example keep their times.
+built=(build/example/libVarnelo.so build/example/examples/varnelo_host_example)
+before=$(stat -L -c '%n %.9Y' "${built[@]}")
+run_example
+[ "$(stat -L -c '%n %.9Y' "${built[@]}")" = "$before" ] ||
+  example_failed "a second run of run-example.sh with nothing changed rebuilt the library or the example"
+
+# The sanitizer stage builds with clang and the release stage with the default compiler (g++), so
+# that the suite passes with both without a third build. --fresh: a folder that an earlier run
+# configured with another compiler would otherwise drop its cache and with it the options below.
+asan_compiler=()
+if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+  asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+elif [ -n "${CI:-}" ]; then
+  echo "clang not found: in CI the sanitizer stage builds with clang" >&2
+  exit 1
+else
+  echo "clang not found: the sanitizer stage builds with the default compiler"
+fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/asan" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF
+  run_suite "$root/asan" --fresh -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF \
+  "${asan_compiler[@]}"
 
 # Arbitrary instrument and file bytes through the transfers and the readers, for a bounded time.
 # The runner must fail on a crash, a leak, a timeout or an out-of-memory: its self-check comes first.
