@@ -58,19 +58,21 @@ run_example
   example_failed "a second run of run-example.sh with nothing changed rebuilt the library or the example"
 
 # The sanitizer stage builds with clang and the release stage with the default compiler (g++), so
-# that the suite passes with both without a third build. --fresh: a folder that an earlier run
-# configured with another compiler would otherwise drop its cache and with it the options below.
-asan_compiler=()
-if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
-  asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-elif [ -n "${CI:-}" ]; then
-  echo "clang not found: in CI the sanitizer stage builds with clang" >&2
-  exit 1
-else
+# that both compilers build and run the unit suite without a third build. A folder of its own for
+# each compiler: CMake drops a folder's cache, and the options in it, when its compiler changes.
+asan_dir=$root/asan-clang
+asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
+  if [ -n "${CI:-}" ]; then
+    echo "clang not found: in CI the sanitizer stage builds with clang" >&2
+    exit 1
+  fi
   echo "clang not found: the sanitizer stage builds with the default compiler"
+  asan_dir=$root/asan
+  asan_compiler=()
 fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/asan" --fresh -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF \
+  run_suite "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCH=OFF \
   "${asan_compiler[@]}"
 
 # Arbitrary instrument and file bytes through the transfers and the readers, for a bounded time.

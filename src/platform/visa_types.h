@@ -29,8 +29,8 @@ typedef double ViReal64;
 
 #define VI_NULL 0u
 
-/* The statuses, as macros. Each is defined only where no header before has defined it, as a VISA
- * header would. Varnelo.h declares those that it hands to hosts too, as constants rather than
+/* The statuses, as macros like a VISA header's; each is defined only where no header before has
+ * defined it. Varnelo.h declares those that it hands to hosts too, as constants rather than
  * macros, and skips those that a header before it has defined, so the two can be included in
  * either order; a test checks that they agree. */
 #ifndef VI_SUCCESS

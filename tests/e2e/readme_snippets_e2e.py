@@ -163,6 +163,10 @@ def main():
     # Only what the command lines say finds the libraries.
     env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
     env.update(ASAN_OPTIONS="detect_leaks=1", UBSAN_OPTIONS="print_stacktrace=1")
+    # The C snippet's build line is the one that gets the sanitizers: a build by any other name
+    # would run without them.
+    e2e.check(language != "c" or sum(c.startswith("cc ") for c in commands) == 1,
+              "the commands after the C snippet do not build it with cc once: %r" % commands)
     commands = [as_run_here(command, args.cc) for command in commands]
     *build, run_line = commands
 

@@ -56,7 +56,7 @@ public:
     }
     // Any other write goes to this handler, when one is set.
     std::function<void(const std::string &line)> onWrite;
-    // Called after every attribute change, when set.
+    // Called after every SetAttribute call, when set.
     std::function<void(ViAttr attr, ViAttrState value)> onAttribute;
 
     // The next call of `op` returns `status` (and does nothing else; a read delivers nothing).
