@@ -21,9 +21,10 @@
  * Memory. Every buffer belongs to the caller: no function allocates memory for the caller or keeps
  * a pointer after it returns. The file functions take their working memory (some 16 to 56 KiB) from
  * the heap for the length of the call and return -1 when it cannot be had. No function's own stack
- * frame is over 16 KiB; in all, a call takes at most about 15.6 KiB of the calling thread's stack
- * (the transfers into memory, with their 12,800-byte working buffer, take the most), and the VISA
- * library's own functions take theirs on top. Text handed back is copied without its line feed and
+ * frame is over 16 KiB; in all, a call takes at most about 15.3 KiB (15,640 bytes) of the calling
+ * thread's stack (the transfers into memory, with their 12,800-byte working buffer, take the most);
+ * the VISA library's own functions take theirs on top, and so does the dynamic loader where it
+ * binds a function at its first call. Text handed back is copied without its line feed and
  * without a terminating zero, and no capacity is passed: give zero-filled buffers of at least 1024
  * bytes.
  *

@@ -15,14 +15,14 @@ run_suite() {
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
 }
 
-# A stage whose tools are missing is skipped with a message, except in CI (CI set), where a stage
-# that does not run would pass unseen.
-skip_stage() {
+# A stage whose tools are missing is skipped, or run with what is here, with a message that says
+# so; except in CI (CI set), where a stage that does not run as it should would pass unseen.
+stage_falls_short() {
   if [ -n "${CI:-}" ]; then
-    echo "$1: in CI every stage must run" >&2
+    echo "$1: in CI every stage must run in full" >&2
     exit 1
   fi
-  echo "$1: skipped"
+  echo "$1"
 }
 
 # One style for the whole tree, first: it takes a second and names the files that are off it.
@@ -63,11 +63,7 @@ run_example
 asan_dir=$root/asan-clang
 asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
-  if [ -n "${CI:-}" ]; then
-    echo "clang not found: in CI the sanitizer stage builds with clang" >&2
-    exit 1
-  fi
-  echo "clang not found: the sanitizer stage builds with the default compiler"
+  stage_falls_short "clang not found: the sanitizer stage builds with the default compiler"
   asan_dir=$root/asan
   asan_compiler=()
 fi
@@ -81,12 +77,12 @@ if command -v clang++ >/dev/null 2>&1; then
   bash fuzz/self_check.sh "$root/fuzz-self-check"
   bash fuzz/run.sh "$root/fuzz"
 else
-  skip_stage "clang++ not found: fuzz targets"
+  stage_falls_short "clang++ not found: fuzz targets skipped"
 fi
 
 # The Windows DLL and the same unit suite under wine, where the cross compiler and wine are here.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
   bash scripts/test-windows.sh
 else
-  skip_stage "mingw-w64 (posix) or wine not found: Windows build"
+  stage_falls_short "mingw-w64 (posix) or wine not found: Windows build skipped"
 fi
