@@ -5,7 +5,7 @@
 # Headless (no display), quiet, in PREFIX, which is made on first use under a lock so that
 # parallel tests do not race to create it. Console line ends come back as "\n" so that the
 # output parses as on Linux (gtest_discover_tests reads --gtest_list_tests); the program's own
-# exit status is kept.
+# exit status is kept. Its output comes when it ends.
 set -u -o pipefail
 prefix=$1
 shift
@@ -29,4 +29,18 @@ if [[ ! -f $ready ]]; then
 fi
 
 [[ $# -eq 0 ]] && exit 0
-"$wine" "$@" | sed -u 's/\r$//'
+
+# Now and then, with many programs starting at once, wine ends a program with status 1 before it
+# has written anything. The test programs write before they run a test, so a run that ends so is
+# taken for a start that failed, and run once more (saying so); any other end is the program's.
+out=$(mktemp) && err=$(mktemp) || exit 125
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  "$wine" "$@" >"$out" 2>"$err"
+  status=$?
+  [[ $status -eq 1 && ! -s $out && ! -s $err && $attempt -eq 1 ]] || break
+  echo "wine-run: $1 ended with status 1 before writing anything: started again" >&2
+done
+sed 's/\r$//' "$out"
+cat "$err" >&2
+exit "$status"
